@@ -1,0 +1,47 @@
+// The score file "ss_vor.dat": the one piece of state that passes from program
+// to program (student name, time left, session status, a reserved number and
+// one answer code per question).
+#pragma once
+
+constexpr const char *SCORE_FILE_NAME = "ss_vor.dat";
+constexpr int QUESTION_COUNT = 40;
+constexpr int FULL_TEST_TIME = 2100;  // seconds: 35 minutes
+constexpr int FRESH_RESERVED_CODE = 99;
+
+constexpr int ANSWER_UNSEEN = 0;
+constexpr int ANSWER_SKIPPED = 9;
+
+constexpr int STATUS_NONE = 0;
+constexpr int STATUS_TEST_IN_PROGRESS = 1;
+constexpr int STATUS_TEST_COMPLETED = 4;
+constexpr int STATUS_TUTORIAL_IN_PROGRESS = 5;
+constexpr int STATUS_TUTORIAL_COMPLETED = 8;
+
+struct score_record {
+    char student_name[24];  // the first line as read, with its line feed
+    short time_left;
+    short session_status;
+    short reserved_code;
+    short answer_codes[QUESTION_COUNT];
+};
+
+extern score_record scores;
+
+// Which fields a program keeps of what it reads; the others are read past.
+enum score_fields {
+    KEEP_TIME = 1,
+    KEEP_STATUS = 2,
+    KEEP_RESERVED = 4,
+    KEEP_ANSWERS = 8,
+    KEEP_ALL = 15,
+};
+
+// Reads "ss_vor.dat" from the current directory into scores (fatal 7 or 8 with
+// READ_SCORES when it is missing or has no first line).
+void read_scores(int keep);
+// Writes scores to "ss_vor.dat" whole: a temporary file in the same directory,
+// flushed to disk, renamed over the old one, so that the old file or the new
+// one is there whole whatever happens (fatal 7 or 8 with WRITE_SCORES).
+void write_scores();
+// The record of a fresh start for the student of the given name (without line end).
+void fresh_scores(const char *name);

@@ -1,0 +1,127 @@
+// Program frame and console services.
+#include "kit.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+unsigned char *screen_base = nullptr;
+bool graphics_available = false;
+int printer_status = 0;
+int scroll_top = 0, scroll_left = 0, scroll_bottom = 0, scroll_right = 0;
+unsigned char *work_buffers[MAX_WORK_BUFFERS] = {};
+
+const char *const fatal_messages[9] = {
+    "RECORD ZERO NOT USED",
+    "too many windows",
+    "range error",
+    "window won't fit",
+    "can't allocate enough memory to run program",
+    "video must be in 80 column text mode",
+    "window not active",
+    "can't open file",
+    "I/O error",
+};
+
+namespace {
+
+struct startup_profile {
+    bool colour_text_first;  // set mode 3 before anything else
+    bool graphics_probe;
+    int buffer_bytes[MAX_WORK_BUFFERS];  // in allocation order, 0 = none
+    int help_buffer;                     // which of them holds the help lines, -1 none
+};
+
+const startup_profile startup_profiles[] = {
+    /* vorstart */ {false, true, {3750}, 0},
+    /* vormenu  */ {false, true, {3750}, 0},
+    /* vorskmnu */ {false, true, {3750}, 0},
+    /* vortest  */ {true, true, {18750, 3750, 5760}, 1},
+    /* vorexpl  */ {false, true, {18750, 3750, 5760}, 1},
+    /* vortutor */ {false, true, {18750, 3750, 5760}, 1},
+    /* vorskill */ {false, true, {22500, 3750, 4320}, 1},
+    /* vorscore */ {false, false, {3750}, 0},
+    /* vorname  */ {false, false, {}, -1},
+};
+
+int help_buffer_index = -1;
+
+}  // namespace
+
+[[noreturn]] void fatal_lines(const char *line, int times)
+{
+    clear_screen();
+    platform_end();
+    for (int i = 0; i < times; i++) printf("%s\n", line);
+    fflush(stdout);
+    exit(99);
+}
+
+[[noreturn]] void fatal_error(int message, const char *context)
+{
+    char line[128];
+    const char *text = message >= 0 && message <= 8 ? fatal_messages[message] : "";
+    snprintf(line, sizeof line, "ERROR : %s %s", text, context);
+    fatal_lines(line, 23);
+}
+
+void start_up_checks(suite_program program)
+{
+    const startup_profile &p = startup_profiles[program];
+    platform_start();
+    if (p.colour_text_first) set_video_mode(3);
+    set_cursor_shape(0, 0);
+    if (p.graphics_probe) graphics_available = bios_mode_possible(4);
+    int mode = get_video_mode();
+    if (mode != 2 && mode != 3 && mode != 7) fatal_error(MSG_NOT_TEXT_MODE, "MAIN");
+    screen_base = video_segment(mode == 7 ? SEGMENT_MONO : SEGMENT_COLOUR);
+    for (int i = 0; i < MAX_WORK_BUFFERS; i++)
+        if (p.buffer_bytes[i]) work_buffers[i] = static_cast<unsigned char *>(calloc(1, p.buffer_bytes[i]));
+    for (int i = 0; i < MAX_WORK_BUFFERS; i++)
+        if (p.buffer_bytes[i] && !work_buffers[i]) fatal_error(MSG_NO_MEMORY, "MAIN");
+    help_buffer_index = p.help_buffer;
+}
+
+char (*help_line_buffer())[75]
+{
+    if (help_buffer_index < 0) return nullptr;
+    return reinterpret_cast<char (*)[75]>(work_buffers[help_buffer_index]);
+}
+
+void clear_screen() { bios_scroll(6, 0, 7, 0, 0, 24, 79); }
+int get_video_mode() { return bios_get_mode() & 0xFF; }
+void set_video_mode(int mode) { bios_set_mode(mode); }
+void set_cursor(int row, int col) { bios_set_cursor(row, col); }
+void set_cursor_shape(int start_line, int end_line) { bios_cursor_shape(start_line, end_line); }
+uint16_t get_key() { return bios_get_key(); }
+
+int char_position(const char *s, int ch)
+{
+    for (int i = 0; s[i]; i++)
+        if (static_cast<unsigned char>(s[i]) == ch) return i + 1;
+    return 0;
+}
+
+void scroll_region(int direction)
+{
+    bios_scroll(direction == 6 ? 6 : 7, 1, 0, scroll_top, scroll_left, scroll_bottom, scroll_right);
+}
+
+int printer_ready()
+{
+    printer_status = printer_status_byte();
+    const char *notice;
+    if (!(printer_status & PRINTER_NOT_BUSY))
+        notice = "     PRINTER BUSY";
+    else if (printer_status & PRINTER_SELECTED)
+        return 0;
+    else
+        notice = " PRINTER NOT SELECTED";
+    clear_window(9);
+    window_xy(9, 1, 2);
+    window_puts(9, notice, 4);
+    window_xy(9, 2, 2);
+    window_puts(9, "<Space Bar to Continue>", 4);
+    wait_space();
+    return -1;
+}

@@ -1,0 +1,109 @@
+// The screen kit every program links: start-up checks, fatal errors, the
+// console services, overlapping text windows written straight into video
+// memory, and help pages. Two builds: variant A (the four question programs,
+// KIT_VARIANT_A defined) with border styles and the degree-sign markup, and
+// variant B (the other five) with a single-line frame only.
+#pragma once
+
+#include <cstdint>
+
+// ---- program frame and console ----------------------------------------------
+extern unsigned char *screen_base;  // 80x25 cells: character byte, attribute byte
+extern bool graphics_available;
+extern int printer_status;
+extern int scroll_top, scroll_left, scroll_bottom, scroll_right;
+
+enum fatal_message {
+    MSG_RECORD_ZERO = 0,
+    MSG_TOO_MANY_WINDOWS = 1,
+    MSG_RANGE_ERROR = 2,
+    MSG_WONT_FIT = 3,
+    MSG_NO_MEMORY = 4,
+    MSG_NOT_TEXT_MODE = 5,
+    MSG_NOT_ACTIVE = 6,
+    MSG_CANT_OPEN = 7,
+    MSG_IO_ERROR = 8,
+};
+extern const char *const fatal_messages[9];
+
+[[noreturn]] void fatal_error(int message, const char *context);
+// Ends the program with exit status 99 after clearing the screen and printing
+// the line (a newline is added) the given number of times on standard output.
+[[noreturn]] void fatal_lines(const char *line, int times);
+
+// The programs of the suite, for their row of the start-up table.
+enum suite_program {
+    PROGRAM_VORSTART,
+    PROGRAM_VORMENU,
+    PROGRAM_VORSKMNU,
+    PROGRAM_VORTEST,
+    PROGRAM_VOREXPL,
+    PROGRAM_VORTUTOR,
+    PROGRAM_VORSKILL,
+    PROGRAM_VORSCORE,
+    PROGRAM_VORNAME,
+};
+constexpr int MAX_WORK_BUFFERS = 3;
+// The work buffers start_up_checks allocates for the program, in its table's
+// order (the help-line buffer is work_buffers[0] or [1], see help_line_buffer).
+extern unsigned char *work_buffers[MAX_WORK_BUFFERS];
+void start_up_checks(suite_program program);
+char (*help_line_buffer())[75];  // the program's help-line buffer, or nullptr
+
+void clear_screen();
+int get_video_mode();
+void set_video_mode(int mode);
+void set_cursor(int row, int col);
+void set_cursor_shape(int start_line, int end_line);
+uint16_t get_key();
+int char_position(const char *s, int ch);
+void scroll_region(int direction);
+int printer_ready();
+void wait_space();  // supplied by each program
+
+// ---- text windows -------------------------------------------------------------
+constexpr int WINDOW_SLOTS = 11;
+struct window_slot {
+    int top, bottom, left, right;
+    int cur_row, cur_col;
+    unsigned char *save_buffer;
+    const char *title;
+    int border;
+    int active;
+};
+extern window_slot window_table[WINDOW_SLOTS];
+extern int highlight_mode;
+#ifdef KIT_VARIANT_A
+extern int degree_pending;
+#endif
+
+void make_window(int slot, const char *title, int top, int left, int bottom, int right, int border);
+#ifdef KIT_VARIANT_A
+void show_window(int slot, int style);
+#else
+void show_window(int slot);
+#endif
+void remove_window(int slot, int release);
+void clear_window(int slot);
+int window_xy(int slot, int row, int col);
+void window_puts(int slot, const char *s, int attribute);
+int window_putchar(int slot, int ch, int attribute);
+uint16_t window_getchx(int slot);
+uint16_t window_getche(int slot);
+void screen_puts(int row, int col, const char *s, int attribute);
+void screen_putc(int row, int col, int ch, int attribute);
+
+// ---- help pages ---------------------------------------------------------------
+constexpr int HELP_LINES = 50;
+constexpr int HELP_LINE_BYTES = 75;
+void load_help_file(const char *file_name, char help_lines[][HELP_LINE_BYTES]);
+void help_page_lines(char help_lines[][HELP_LINE_BYTES], int page, int *first, int *last);
+#ifdef KIT_VARIANT_A
+void show_help_page(char help_lines[][HELP_LINE_BYTES], int page);
+#else
+int show_help_text(int page, char help_lines[][HELP_LINE_BYTES]);
+void menu_help(char help_lines[][HELP_LINE_BYTES]);
+#endif
+// Reads the decimal number at the start of s as the suite's text files write
+// their fields: leading blanks skipped, up to the first non-digit; 0 if none.
+int field_number(const char *s);

@@ -1,0 +1,135 @@
+// vorname: "Enter Name \ Clear Score File". Asks whether the score file should
+// be cleared; on Yes takes the student's name and writes a fresh score file
+// (full test time, nothing answered). On No, or Esc, the file stays as it was.
+#include "data/score.h"
+#include "kit/kit.h"
+#include "platform/keys.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+void wait_space() {}
+
+namespace {
+
+constexpr int MAX_NAME = 22;
+
+struct text_line {
+    int row;
+    const char *text;
+};
+const text_line explanation[] = {
+    {5, "This function allows the user to clear the score file of any\n"},
+    {7, "previously entered data.\n"},
+    {9, "It will also reset the timer to 35 minutes.\n"},
+    {12, "Enter 'Y' to clear score file and enter your name, or enter 'N'\n"},
+    {14, "to return to the Menu without changing the score file.\n"},
+};
+const char question_line[] = " Clear score file : No[ ]  or  Yes[ ] ";
+const int choice_columns[2] = {23, 35};  // No, Yes
+
+void draw_dialog()
+{
+    clear_screen();
+    set_cursor(0, 0);
+    make_window(0, " VOR SCIENCE - [Clear Score File] ", 0, 0, 24, 78, 1);
+    make_window(9, "", 1, 1, 23, 77, 0);
+    make_window(1, "", 21, 37, 23, 60, 0);
+    show_window(0);
+    for (const text_line &line : explanation) {
+        window_xy(0, line.row, 8);
+        window_puts(0, line.text, 3);
+    }
+    window_xy(0, 21, 0);
+    window_puts(0, question_line, 7);
+}
+
+// The No/Yes choice: true for Yes.
+bool choose_clear()
+{
+    int selected = 0;
+    for (;;) {
+        window_xy(0, 21, choice_columns[selected]);
+        window_puts(0, "X", 3);
+        uint16_t key = window_getche(0);
+        window_xy(0, 21, choice_columns[selected]);
+        window_puts(0, " ", 7);
+        int ch = key & 0xFF;
+        if (ch) {
+            int found = char_position("ny", tolower(ch));
+            if (found) return found == 2;
+            if (ch == 13) return selected == 1;
+            if (ch == ' ') selected = 1 - selected;
+        } else {
+            int scan = key >> 8;
+            if (scan == SCAN_LEFT || scan == SCAN_RIGHT) selected = 1 - selected;
+        }
+    }
+}
+
+void show_progress_word(const char *word)
+{
+    clear_window(0);
+    show_window(9);
+    window_xy(9, 12, 30);
+    window_puts(9, word, 12);
+}
+
+// Blanks the cell before window 1's cursor and moves the cursor onto it.
+void step_back_in_field()
+{
+    window_slot &w = window_table[1];
+    if (w.cur_col > 0) w.cur_col--;
+    window_xy(1, w.cur_row, w.cur_col);
+    screen_putc(w.top + w.cur_row + 1, w.left + w.cur_col + 1, ' ', 7);
+}
+
+// Reads the name into name; false when the student pressed Esc.
+bool enter_name(char *name)
+{
+    show_window(1);
+    window_xy(0, 21, 17);
+    window_puts(0, "Enter Student Name: ", 7);
+    int length = 0;
+    name[0] = 0;
+    while (length < MAX_NAME) {
+        int column_before = window_table[1].cur_col;
+        uint16_t key = window_getchx(1);
+        int ch = key & 0xFF;
+        if (ch == 13) break;
+        if (ch == 27) return false;
+        if (ch == 8) {
+            if (length > 0) name[--length] = 0;
+        } else if (ch == 0) {
+            if (length > 0) name[--length] = 0;
+            step_back_in_field();
+        } else if (ch >= 32 && ch <= 122) {
+            name[length++] = static_cast<char>(ch);
+            name[length] = 0;
+        } else if (window_table[1].cur_col > column_before) {
+            step_back_in_field();  // not a name character: take its echo back
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main()
+{
+    start_up_checks(PROGRAM_VORNAME);
+    char name[MAX_NAME + 1];
+    for (;;) {
+        draw_dialog();
+        if (!choose_clear()) exit(-99);
+        show_progress_word("C L E A R I N G");
+        remove_window(9, 0);
+        if (!enter_name(name)) exit(-99);
+        if (name[0]) break;
+    }
+    show_progress_word("U P D A T I N G");
+    fresh_scores(name);
+    write_scores();
+    exit(-99);
+}

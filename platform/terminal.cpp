@@ -1,0 +1,389 @@
+// The display and keyboard on a real terminal, through ncursesw. Video memory
+// is shown cell by cell: the CP437 character as its Unicode equivalent, the
+// attribute as colours (or as bold, reverse and underline on a terminal without
+// colours). Only cells that changed since the last showing are handed to
+// curses, which in turn sends only what differs on the terminal.
+#include "backend.h"
+#include "cp437.h"
+#include "keys.h"
+#include "platform.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+
+#include <cerrno>
+#include <csignal>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+SCREEN *screen = nullptr;
+bool colour = false;      // colours are shown
+bool bright_pairs = false;  // 16 foreground colours; else bright through bold
+bool mono_adapter = false;  // mode 7 attribute meanings
+bool too_small = false;
+unsigned char shown[TEXT_PAGE_BYTES];
+bool shown_valid = false;
+int shown_mode = -1;
+
+struct termios saved_termios;
+bool have_termios = false;
+char restore_string[256];
+size_t restore_length = 0, restore_alternate_from = 0;
+
+// CGA colour number -> curses colour number
+const short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+void append_cap(const char *cap)
+{
+    if (!cap || cap == reinterpret_cast<const char *>(-1)) return;
+    size_t n = strlen(cap);
+    if (restore_length + n < sizeof restore_string) {
+        memcpy(restore_string + restore_length, cap, n);
+        restore_length += n;
+    }
+}
+
+void set_up_colours()
+{
+    colour = false;
+    if (!has_colors()) return;
+    start_color();
+    if (getenv("NO_COLOR") && *getenv("NO_COLOR")) return;
+    bright_pairs = COLORS >= 16 && COLOR_PAIRS > 128;
+    int fgs = bright_pairs ? 16 : 8;
+    for (int bg = 0; bg < 8; bg++)
+        for (int fg = 0; fg < fgs; fg++) {
+            short f = static_cast<short>(curses_colour[fg & 7] + (fg & 8 ? 8 : 0));
+            init_pair(static_cast<short>(1 + bg * fgs + fg), f, curses_colour[bg]);
+        }
+    colour = true;
+}
+
+void cell_style(unsigned char attribute, attr_t *attrs, short *pair, bool *invisible)
+{
+    int fg = attribute & 15, bg = (attribute >> 4) & 7;
+    *attrs = attribute & 0x80 ? A_BLINK : A_NORMAL;
+    *invisible = false;
+    if (colour && !mono_adapter) {
+        if (bright_pairs) {
+            *pair = static_cast<short>(1 + bg * 16 + fg);
+        } else {
+            *pair = static_cast<short>(1 + bg * 8 + (fg & 7));
+            if (fg & 8) *attrs |= A_BOLD;
+        }
+        return;
+    }
+    // Shades of grey: light background is reverse video, bright foreground bold.
+    *pair = 0;
+    if (bg != 0 && (fg & 7) == 0) {
+        *attrs |= A_REVERSE;
+    } else if (fg == 0 && bg == 0) {
+        *invisible = true;
+    } else {
+        if (bg != 0) *attrs |= A_REVERSE;
+        if (fg & 8) *attrs |= A_BOLD;
+        if (mono_adapter && (fg & 7) == 1 && bg == 0) *attrs |= A_UNDERLINE;
+    }
+}
+
+void show_notice()
+{
+    erase();
+    mvaddstr(0, 0, "Please enlarge the terminal to 80 x 25.");
+    refresh();
+}
+
+void show_text_page()
+{
+    const unsigned char *page = current_text_page();
+    for (int row = 0; row < SCREEN_ROWS; row++) {
+        for (int col = 0; col < SCREEN_COLS; col++) {
+            int i = row * 160 + col * 2;
+            if (shown_valid && shown[i] == page[i] && shown[i + 1] == page[i + 1]) continue;
+            shown[i] = page[i];
+            shown[i + 1] = page[i + 1];
+            attr_t attrs;
+            short pair;
+            bool invisible;
+            cell_style(page[i + 1], &attrs, &pair, &invisible);
+            wchar_t wc[2] = {static_cast<wchar_t>(invisible ? U' ' : cp437_to_unicode[page[i]]), 0};
+            cchar_t cc;
+            setcchar(&cc, wc, attrs, pair, nullptr);
+            if (row == SCREEN_ROWS - 1 && col == SCREEN_COLS - 1)
+                mvins_wch(row, col, &cc);  // the last cell: adding there would scroll
+            else
+                mvadd_wch(row, col, &cc);
+        }
+    }
+    shown_valid = true;
+}
+
+// Mode 4 for now shows the characters of the picture's text grid, each 8x8
+// cell two columns wide.
+void show_picture()
+{
+    const unsigned char *grid = graphics_text_grid();
+    if (shown_mode != 4) erase();
+    for (int row = 0; row < SCREEN_ROWS; row++)
+        for (int col = 0; col < 40; col++) {
+            unsigned char ch = grid[row * 40 + col];
+            wchar_t wc[2] = {static_cast<wchar_t>(ch ? cp437_to_unicode[ch] : U' '), 0};
+            cchar_t cc;
+            setcchar(&cc, wc, A_NORMAL, 0, nullptr);
+            mvadd_wch(row, col * 2, &cc);
+        }
+    shown_valid = false;
+}
+
+void present()
+{
+    if (!screen) return;
+    int rows, cols;
+    getmaxyx(stdscr, rows, cols);
+    if (rows < SCREEN_ROWS || cols < SCREEN_COLS) {
+        if (!too_small) show_notice();
+        too_small = true;
+        shown_valid = false;
+        return;
+    }
+    if (too_small) {
+        too_small = false;
+        clearok(curscr, TRUE);
+    }
+    if (pc.mode == 4) {
+        show_picture();
+        curs_set(0);
+    } else {
+        if (shown_mode == 4) erase();
+        show_text_page();
+        if (pc.cursor_shown && pc.cursor_row >= 0 && pc.cursor_row < SCREEN_ROWS && pc.cursor_col >= 0 &&
+            pc.cursor_col < SCREEN_COLS) {
+            curs_set(1);
+            move(pc.cursor_row, pc.cursor_col);
+        } else {
+            curs_set(0);
+        }
+    }
+    shown_mode = pc.mode;
+    refresh();
+}
+
+int scan_for_curses_key(int k)
+{
+    if (k >= KEY_F(1) && k <= KEY_F(10)) return SCAN_F1 + (k - KEY_F(1));
+    switch (k) {
+    case KEY_F(11): return SCAN_F11;
+    case KEY_F(12): return SCAN_F12;
+    case KEY_HOME:
+    case KEY_A1:
+    case KEY_FIND: return SCAN_HOME;
+    case KEY_UP: return SCAN_UP;
+    case KEY_PPAGE:
+    case KEY_A3: return SCAN_PGUP;
+    case KEY_LEFT: return SCAN_LEFT;
+    case KEY_B2: return SCAN_CENTRE;
+    case KEY_RIGHT: return SCAN_RIGHT;
+    case KEY_END:
+    case KEY_C1:
+    case KEY_SELECT: return SCAN_END;
+    case KEY_DOWN: return SCAN_DOWN;
+    case KEY_NPAGE:
+    case KEY_C3: return SCAN_PGDN;
+    case KEY_IC: return SCAN_INSERT;
+    case KEY_DC: return SCAN_DELETE;
+    }
+    return 0;
+}
+
+// One key from curses if it has one now; -1 none, -2 something that is no key.
+int read_curses_key()
+{
+    wint_t wch;
+    timeout(0);
+    int r = get_wch(&wch);
+    if (r == ERR) return -1;
+    if (r == KEY_CODE_YES) {
+        if (wch == KEY_RESIZE) {
+            shown_valid = false;
+            clearok(curscr, TRUE);
+            present();
+            return -2;
+        }
+        if (wch == KEY_BACKSPACE) return key_code_for_character(8);
+        if (wch == KEY_ENTER) return key_code_for_character(13);
+        int scan = scan_for_curses_key(static_cast<int>(wch));
+        return scan ? scan << 8 : -2;
+    }
+    if (wch == 27) {
+        // Esc with a digit arriving together is Alt+digit: F1-F9, F10 for 0.
+        wint_t next;
+        int r2 = get_wch(&next);
+        if (r2 == OK && next >= '0' && next <= '9') return (next == '0' ? SCAN_F10 : SCAN_F1 + static_cast<int>(next - '1')) << 8;
+        if (r2 != ERR) unget_wch(static_cast<wchar_t>(next));
+        return key_code_for_character(27);
+    }
+    if (wch < 128) return key_code_for_character(static_cast<unsigned char>(wch));
+    int code = cp437_from_unicode(static_cast<char32_t>(wch));
+    return code > 0 ? code : -2;
+}
+
+long long monotonic_ms()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+bool next_key(int timeout_ms, int wake_fd, uint16_t *key)
+{
+    long long deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
+    for (;;) {
+        int k = read_curses_key();
+        if (k >= 0) {
+            *key = static_cast<uint16_t>(k);
+            return true;
+        }
+        if (k == -2) continue;
+        int wait = -1;
+        if (deadline >= 0) {
+            long long left = deadline - monotonic_ms();
+            if (left <= 0) return false;
+            wait = static_cast<int>(left);
+        }
+        struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+        int n = poll(fds, wake_fd >= 0 ? 2 : 1, wait);
+        if (n < 0 && errno != EINTR) return false;
+        if (n > 0 && (fds[1].revents & POLLIN)) {
+            char drain[16];
+            while (read(wake_fd, drain, sizeof drain) > 0) {
+            }
+            return false;
+        }
+        if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
+            // the terminal is gone: nothing will ever be typed again
+            raise(SIGHUP);
+            return false;
+        }
+    }
+}
+
+// endwin without leaving the alternate screen: the string that leaves it is
+// set aside while curses steps out.
+void end_curses(bool leave_alternate)
+{
+    char *leave = exit_ca_mode;
+    if (!leave_alternate) exit_ca_mode = nullptr;
+    endwin();
+    exit_ca_mode = leave;
+    fflush(stdout);
+}
+
+void suspend()
+{
+    if (!screen) return;
+    present();
+    end_curses(false);
+}
+
+void resume()
+{
+    if (!screen) return;
+    refresh();
+    clearok(curscr, TRUE);
+    shown_valid = false;
+    present();
+}
+
+void end(bool leave_alternate)
+{
+    if (!screen) return;
+    end_curses(leave_alternate);
+    delscreen(screen);
+    screen = nullptr;
+}
+
+void emergency_restore(bool leave_alternate)
+{
+    if (!have_termios) return;
+    size_t n = leave_alternate ? restore_length : restore_alternate_from;
+    ssize_t ignored = write(STDOUT_FILENO, restore_string, n);
+    (void)ignored;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
+}
+
+void use_utf8_locale()
+{
+    setlocale(LC_ALL, "");
+    const char *codeset = nl_langinfo(CODESET);
+    if (!codeset || strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+SCREEN *open_terminal()
+{
+    const char *term = getenv("TERM");
+    const char *tries[] = {term, "xterm-256color", "xterm", "vt100"};
+    for (const char *t : tries) {
+        if (!t || !*t) continue;
+        SCREEN *s = newterm(t, stdout, stdin);
+        if (s) return s;
+    }
+    return nullptr;
+}
+
+int start()
+{
+    struct winsize ws;
+    if (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 ||
+        ws.ws_col < SCREEN_COLS || ws.ws_row < SCREEN_ROWS)
+        return 1;  // no 80-column text display here
+    use_utf8_locale();
+    have_termios = tcgetattr(STDIN_FILENO, &saved_termios) == 0;
+    screen = open_terminal();
+    if (!screen) return 1;
+    set_term(screen);
+    set_escdelay(25);
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    // Home and End arrive in several encodings; teach curses the ones its
+    // terminal description may lack.
+    const char *homes[] = {"\033[1~", "\033[7~", "\033OH", "\033[H"};
+    const char *ends[] = {"\033[4~", "\033[8~", "\033OF", "\033[F"};
+    for (const char *s : homes)
+        if (key_defined(s) <= 0) define_key(s, KEY_HOME);
+    for (const char *s : ends)
+        if (key_defined(s) <= 0) define_key(s, KEY_END);
+    set_up_colours();
+    append_cap(exit_attribute_mode);
+    append_cap(cursor_normal);
+    append_cap(keypad_local);
+    restore_alternate_from = restore_length;
+    append_cap(exit_ca_mode);
+    shown_valid = false;
+    erase();
+    if (!has_colors()) {
+        mono_adapter = true;
+        return 7;
+    }
+    return colour ? 3 : 2;
+}
+
+}  // namespace
+
+const display_backend terminal_backend = {start, present, next_key, suspend, resume, end, emergency_restore, true};

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# launch.sh PROGRAM-DIR CONTENT-DIR: prepares the student's workspace and starts
+# the suite there. The shipped content is refreshed on every start; the
+# student's own score file is made fresh only when there is none.
+set -euo pipefail
+programs=$1
+content=$2
+workspace="${XDG_DATA_HOME:-$HOME/.local/share}/vorscience"
+mkdir -p "$workspace"
+find "$content" -maxdepth 1 -type f ! -name '.*' ! -name 'README*' -exec cp -f {} "$workspace/" \;
+if [ ! -s "$workspace/ss_vor.dat" ]; then
+    printf 'NEW STUDENT\n2100\n2100\n0\n99\n0000000000000000000000000000000000000000' >"$workspace/ss_vor.dat"
+fi
+cd "$workspace"
+first=vorname
+exec "$programs/$first"
