@@ -102,6 +102,9 @@ void emergency_restore(bool) {}
 
 const display_backend headless_backend = {start, present, next_key, suspend, resume, end, emergency_restore, true};
 
+extern int printer_status_override;
+void headless_set_printer_status(int status) { printer_status_override = status; }
+
 void headless_use(int startup_mode) { select_headless_backend(startup_mode); }
 void headless_push_key(uint16_t code) { keys.push_back(code); }
 void headless_push_text(const char *chars)

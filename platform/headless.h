@@ -14,6 +14,9 @@ void headless_clear_keys();
 void headless_set_clock(time_t t);
 void headless_advance_clock(int seconds);
 int headless_present_count();
+void headless_set_printer_status(int status);  // -1: back to the real printer
+// Forgets the display so that a test (in a child process) can start another.
+void platform_reset_for_test();
 // The 25 text rows as they stand in video memory, each ended by '\n'; CP437
 // characters above 127 are given as UTF-8.
 std::string headless_screen_text();

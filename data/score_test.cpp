@@ -1,0 +1,201 @@
+// The score file: its exact bytes, the reader's tolerance, the atomic writer.
+#include "data/score.h"
+#include "kit/test_support.h"
+
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+void wait_space() {}
+
+namespace {
+
+class ScoreFile : public KitTest {
+protected:
+    std::string dir;
+    std::string old_cwd;
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        char tmpl[] = "/tmp/score_test.XXXXXX";
+        dir = mkdtemp(tmpl);
+        char cwd[4096];
+        old_cwd = getcwd(cwd, sizeof cwd);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        memset(&scores, 0, sizeof scores);
+    }
+    void TearDown() override
+    {
+        ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+        std::string cmd = "chmod -R u+w " + dir + " && rm -rf " + dir;
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    static void write_file(const std::string &bytes) { std::ofstream(SCORE_FILE_NAME, std::ios::binary) << bytes; }
+    static std::string file_bytes()
+    {
+        std::ifstream in(SCORE_FILE_NAME, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static std::string codes()
+    {
+        std::string s;
+        for (short c : scores.answer_codes) s += static_cast<char>('0' + c);
+        return s;
+    }
+};
+
+const std::string forty_zeros(40, '0');
+
+TEST_F(ScoreFile, FreshFileHasExactlyTheseBytes)
+{
+    fresh_scores("abc");
+    write_scores();
+    EXPECT_EQ(file_bytes(), "abc\n2100\n2100\n0\n99\n" + forty_zeros);
+}
+
+TEST_F(ScoreFile, RoundTrip)
+{
+    fresh_scores("Maria Lopez-Garcia 22c");
+    scores.time_left = 75;
+    scores.session_status = STATUS_TEST_IN_PROGRESS;
+    scores.reserved_code = 7;
+    for (int i = 0; i < QUESTION_COUNT; i++) scores.answer_codes[i] = static_cast<short>(i % 3 == 0 ? 9 : i % 5);
+    score_record written = scores;
+    write_scores();
+    EXPECT_EQ(file_bytes().substr(0, 38), "Maria Lopez-Garcia 22c\n0075\n0075\n1\n07\n");
+    memset(&scores, 0, sizeof scores);
+    read_scores(KEEP_ALL);
+    EXPECT_EQ(memcmp(&scores, &written, sizeof scores), 0);
+}
+
+TEST_F(ScoreFile, ReaderTolerance)
+{
+    struct reader_case {
+        const char *what;
+        std::string bytes;
+        std::string name;
+        int time_left, status;
+        std::string codes;
+    };
+    const reader_case cases[] = {
+        {"line feeds", "ab\n1234\n1234\n1\n99\n1299" + std::string(36, '0'), "ab\n", 1234, 1,
+         "1299" + std::string(36, '0')},
+        {"CR LF", "ab\r\n1234\r\n1234\r\n1\r\n99\r\n1299" + std::string(36, '0'), "ab\n", 1234, 1,
+         "1299" + std::string(36, '0')},
+        {"line end after the codes", "ab\n0100\n0100\n4\n99\n" + std::string(40, '3') + "\n", "ab\n", 100, 4,
+         std::string(40, '3')},
+        {"only ten codes", "ab\n0100\n0100\n1\n99\n1234123412", "ab\n", 100, 1, "1234123412" + std::string(30, '0')},
+        {"non-digits read as 0", "ab\n0100\n0100\n1\n99\n1x3-" + std::string(36, '9'), "ab\n", 100, 1,
+         "1030" + std::string(36, '9')},
+        {"line 3 wins over line 2", "ab\n0100\n0042\n5\n99\n", "ab\n", 42, 5, forty_zeros},
+    };
+    for (const reader_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        memset(&scores, 0, sizeof scores);
+        write_file(c.bytes);
+        read_scores(KEEP_ALL);
+        EXPECT_STREQ(scores.student_name, c.name.c_str());
+        EXPECT_EQ(scores.time_left, c.time_left);
+        EXPECT_EQ(scores.session_status, c.status);
+        EXPECT_EQ(codes(), c.codes);
+    }
+}
+
+TEST_F(ScoreFile, TwentyTwoCharacterNameKeepsItsLineFeed)
+{
+    std::string name(22, 'N');
+    write_file(name + "\n2100\n2100\n0\n99\n" + forty_zeros);
+    read_scores(KEEP_ALL);
+    EXPECT_STREQ(scores.student_name, (name + "\n").c_str());
+    EXPECT_EQ(scores.time_left, 2100);
+}
+
+TEST_F(ScoreFile, EachProgramKeepsOnlyItsFields)
+{
+    write_file("ab\n0100\n0100\n4\n12\n" + std::string(40, '2'));
+    scores.time_left = -5;
+    scores.reserved_code = -6;
+    scores.answer_codes[0] = 7;
+    read_scores(KEEP_STATUS);  // the menus
+    EXPECT_EQ(scores.session_status, 4);
+    EXPECT_EQ(scores.time_left, -5);
+    EXPECT_EQ(scores.reserved_code, -6);
+    EXPECT_EQ(scores.answer_codes[0], 7);
+    read_scores(KEEP_ANSWERS);  // Explanation Mode, Score & Analysis
+    EXPECT_EQ(codes(), std::string(40, '2'));
+    EXPECT_EQ(scores.time_left, -5);
+}
+
+TEST_F(ScoreFile, ANonNumericFieldKeepsItsValue)
+{
+    write_file("ab\nxx\n");
+    scores.time_left = 321;
+    scores.session_status = 5;
+    read_scores(KEEP_ALL);
+    EXPECT_EQ(scores.time_left, 321);
+    EXPECT_EQ(scores.session_status, 5);
+}
+
+TEST_F(ScoreFile, MissingOrEmptyFileIsFatal)
+{
+    EXPECT_FATAL(read_scores(KEEP_ALL), MSG_CANT_OPEN, "READ_SCORES");
+    write_file("");
+    EXPECT_FATAL(read_scores(KEEP_ALL), MSG_IO_ERROR, "READ_SCORES");
+}
+
+TEST_F(ScoreFile, WriterReplacesTheOldFileWholeAndLeavesNoTemporaryFile)
+{
+    write_file("old\n2100\n2100\n0\n99\n" + forty_zeros);
+    fresh_scores("new");
+    scores.answer_codes[39] = 4;
+    write_scores();
+    EXPECT_EQ(file_bytes(), "new\n2100\n2100\n0\n99\n" + std::string(39, '0') + "4");
+    DIR *d = opendir(".");
+    int entries = 0;
+    while (dirent *e = readdir(d))
+        if (e->d_name[0] != '.') entries++;
+    closedir(d);
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(ScoreFile, UnwritableDirectoryIsFatalAndTheOldFileStays)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+    write_file("old\n2100\n2100\n0\n99\n" + forty_zeros);
+    ASSERT_EQ(chmod(".", 0555), 0);
+    fresh_scores("new");
+    EXPECT_FATAL(write_scores(), MSG_CANT_OPEN, "WRITE_SCORES");
+    EXPECT_EQ(file_bytes(), "old\n2100\n2100\n0\n99\n" + forty_zeros);
+}
+
+TEST_F(ScoreFile, AWriteThatFailsHalfwayIsReportedAndTheOldFileStays)
+{
+    std::string old = "old\n2100\n2100\n0\n99\n" + forty_zeros;
+    write_file(old);
+    fresh_scores("new");
+    EXPECT_EXIT(
+        {
+            // the limit holds for every file the child writes, so its message
+            // would be cut short too: only the status is looked at
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit;  // room for the name line, not for the rest
+            limit.rlim_cur = limit.rlim_max = 10;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            write_scores();
+        },
+        testing::ExitedWithCode(99), "");
+    EXPECT_EQ(file_bytes(), old);
+    DIR *d = opendir(".");
+    int entries = 0;
+    while (dirent *e = readdir(d))
+        if (e->d_name[0] != '.') entries++;
+    closedir(d);
+    EXPECT_EQ(entries, 1);  // the temporary file is gone
+}
+
+}  // namespace

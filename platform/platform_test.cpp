@@ -1,0 +1,158 @@
+// The emulated PC: teletype output, key codes, the character set, the key wait
+// with a deadline, and the program loader.
+#include "kit/test_support.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+
+#include <fstream>
+#include <sys/stat.h>
+
+void wait_space() {}
+
+namespace {
+
+using Platform = KitTest;
+
+TEST_F(Platform, KeyCodesOfTypedCharacters)
+{
+    struct key_case {
+        unsigned char ch;
+        uint16_t code;
+    };
+    const key_case cases[] = {
+        {'a', 0x1E61}, {'A', 0x1E41}, {'s', 0x1F73}, {'1', 0x0231}, {'0', 0x0B30}, {' ', 0x3920},
+        {'\r', 0x1C0D}, {'\n', 0x1C0D}, {8, 0x0E08}, {127, 0x0E08}, {27, 0x011B}, {'j', 0x246A},
+        {'{', 0x1A7B}, {'~', 0x297E}, {'/', 0x352F},
+    };
+    for (const key_case &k : cases) EXPECT_EQ(key_code_for_character(k.ch), k.code) << int(k.ch);
+    EXPECT_EQ(key_code_by_name("F1"), SCAN_F1 << 8);
+    EXPECT_EQ(key_code_by_name("F10"), SCAN_F10 << 8);
+    EXPECT_EQ(key_code_by_name("PgDn"), SCAN_PGDN << 8);
+    EXPECT_EQ(key_code_by_name("F11"), -1);
+}
+
+TEST_F(Platform, EveryCharacterHasItsOwnGlyph)
+{
+    for (int c = 1; c < 256; c++) {
+        if (c == 32 || c == 255) continue;  // blank and the non-breaking blank
+        EXPECT_EQ(cp437_from_unicode(cp437_to_unicode[c]), c) << c;
+    }
+    EXPECT_EQ(cp437_from_unicode(U'°'), 248);
+    EXPECT_EQ(cp437_from_unicode(U'─'), 196);
+    EXPECT_EQ(cp437_from_unicode(U'→'), 26);
+    EXPECT_EQ(cp437_from_unicode(U'γ'), -1);
+}
+
+TEST_F(Platform, TeletypeOutputWrapsAndScrollsTheScreen)
+{
+    bios_set_cursor(24, 78);
+    bios_write_string("xyz\n");
+    // "xy" fills the last row, "z" wraps and scrolls, the line end scrolls again
+    EXPECT_EQ(ch(22, 78), 'x');
+    EXPECT_EQ(ch(22, 79), 'y');
+    EXPECT_EQ(ch(23, 0), 'z');
+    int row, col;
+    bios_get_cursor(&row, &col);
+    EXPECT_EQ(row, 24);
+    EXPECT_EQ(col, 0);
+}
+
+TEST_F(Platform, KeyWaitWithADeadlineKeepsTheKeyForTheReader)
+{
+    time_t start = clock_seconds();
+    EXPECT_FALSE(bios_key_waiting(start + 3));
+    EXPECT_GE(clock_seconds(), start + 3);  // the headless clock moved to the deadline
+    EXPECT_FALSE(bios_key_waiting(0));
+    headless_push_text("q");
+    EXPECT_TRUE(bios_key_waiting(clock_seconds() + 10));
+    EXPECT_TRUE(bios_key_waiting(0));
+    EXPECT_EQ(get_key() & 0xFF, 'q');
+    EXPECT_FALSE(bios_key_waiting(0));
+}
+
+TEST_F(Platform, KeysTypedWhileSleepingStayInTheTypeAheadBuffer)
+{
+    headless_push_text("ab");
+    clock_sleep_until(clock_seconds() + 5);
+    EXPECT_EQ(get_key() & 0xFF, 'a');
+    EXPECT_EQ(get_key() & 0xFF, 'b');
+}
+
+TEST_F(Platform, ModeFourHasItsOwnTextGridAndModeThreeComesBackClear)
+{
+    screen_puts(0, 0, "text", 7);
+    bios_set_mode(4);
+    EXPECT_EQ(get_video_mode(), 4);
+    bios_set_cursor(0, 0);
+    bios_write_string("QUESTION #7");
+    EXPECT_EQ(graphics_text_grid()[0], 'Q');
+    EXPECT_EQ(graphics_text_grid()[10], '7');
+    EXPECT_EQ(video_segment(SEGMENT_COLOUR)[0], 0);  // mode 4 cleared the picture memory
+    bios_set_mode(3);
+    EXPECT_EQ(ch(0, 0), ' ');
+    EXPECT_EQ(attr(0, 0), 7);
+}
+
+class Programs : public KitTest {
+protected:
+    std::string dir_of_test_program()
+    {
+        std::string self = program_path("x");
+        return self.substr(0, self.size() - 2);
+    }
+    void write_script(const std::string &path, const std::string &body)
+    {
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        chmod(path.c_str(), 0755);
+    }
+};
+
+TEST_F(Programs, NamesLoseExeAndComeFromTheProgramsDirectory)
+{
+    std::string dir = dir_of_test_program();
+    EXPECT_EQ(std::string(program_path("vortest.exe")), dir + "/vortest");
+    EXPECT_EQ(std::string(program_path("VORSKMNU.EXE")), dir + "/VORSKMNU");
+    EXPECT_EQ(std::string(program_path("../../bin/sh")), dir + "/sh");
+}
+
+TEST_F(Programs, AChildRunsWithItsArgumentsAndAMissingOneGivesItsError)
+{
+    std::string dir = dir_of_test_program();
+    std::string child = dir + "/platform_test_child";
+    std::string out = testing::TempDir() + "platform_test_child.out";
+    write_script(child, "echo \"$0 $1 $VOR_DEPTH\" > " + out + "; exit 7");
+    const char *argv[] = {"exec", "one", nullptr};
+    int error = 0;
+    EXPECT_EQ(program_run("platform_test_child.exe", argv, &error), 7);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.substr(line.size() - 6), " one 1") << line;  // argument one, one level down
+    unlink(child.c_str());
+
+    EXPECT_EQ(program_run("platform_test_child.exe", argv, &error), -1);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_STREQ(strerror(error), "No such file or directory");
+}
+
+TEST_F(Programs, AProgramInTheCurrentDirectoryIsNeverRun)
+{
+    char tmpl[] = "/tmp/platform_test.XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::string planted = dir + "/vorplanted";
+    std::string witness = dir + "/ran";
+    write_script(planted, "touch " + witness);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    const char *argv[] = {"exec", nullptr};
+    int error = 0;
+    EXPECT_EQ(program_run("vorplanted.exe", argv, &error), -1);
+    EXPECT_EQ(error, ENOENT);
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_NE(access(witness.c_str(), F_OK), 0);
+    unlink(planted.c_str());
+    rmdir(dir.c_str());
+}
+
+}  // namespace
