@@ -7,6 +7,7 @@
 
 unsigned char *screen_base = nullptr;
 bool graphics_available = false;
+int startup_video_mode = 3;
 int printer_status = 0;
 int scroll_top = 0, scroll_left = 0, scroll_bottom = 0, scroll_right = 0;
 unsigned char *work_buffers[MAX_WORK_BUFFERS] = {};
@@ -74,6 +75,7 @@ void start_up_checks(suite_program program)
     if (p.graphics_probe) graphics_available = bios_mode_possible(4);
     int mode = get_video_mode();
     if (mode != 2 && mode != 3 && mode != 7) fatal_error(MSG_NOT_TEXT_MODE, "MAIN");
+    startup_video_mode = mode;
     screen_base = video_segment(mode == 7 ? SEGMENT_MONO : SEGMENT_COLOUR);
     for (int i = 0; i < MAX_WORK_BUFFERS; i++)
         if (p.buffer_bytes[i]) work_buffers[i] = static_cast<unsigned char *>(calloc(1, p.buffer_bytes[i]));

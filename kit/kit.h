@@ -10,6 +10,7 @@
 // ---- program frame and console ----------------------------------------------
 extern unsigned char *screen_base;  // 80x25 cells: character byte, attribute byte
 extern bool graphics_available;
+extern int startup_video_mode;  // the text mode the program runs in, for pictures to return to
 extern int printer_status;
 extern int scroll_top, scroll_left, scroll_bottom, scroll_right;
 

@@ -54,7 +54,9 @@ TEST_F(Windows, TitleIsCentredOnTheTopEdgeOrLeftOut)
             EXPECT_EQ(written, 0);
         } else {
             EXPECT_EQ(written, t.length);
-            if (t.length) EXPECT_EQ(first, t.column);
+            if (t.length) {
+                EXPECT_EQ(first, t.column);
+            }
         }
         remove_window(0, 1);
     }

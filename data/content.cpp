@@ -1,0 +1,87 @@
+#include "content.h"
+#include "kit/kit.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstring>
+
+const char *const question_file_names[5] = {"          ", "vors05.dat", "vors06.dat", "vors07.dat", "vors08.dat"};
+const char *const passage_file_names[15] = {
+    "         ", "vors01.p1", "vors02.p1", "vors03.p1", "vors04.p1", "vors05.p1", "vors06.p1", "vors07.p1",
+    "vors08.p1", "vors09.p1", "vors10.p1", "vors11.p1", "vors12.p1", "vors13.p1", "vors14.p1"};
+const char *const graph_file_names[4] = {"         ", "vors01.g2", "vors02.g2", "vors03.g2"};
+
+short question_start[QUESTION_BLOCKS];
+char question_file_header[QUESTION_LINE_BYTES];
+char question_file_line_two[QUESTION_LINE_BYTES];
+
+int header_field(const char *line, int field)
+{
+    size_t at = 3 * static_cast<size_t>(field);
+    if (strlen(line) <= at) return 0;
+    return field_number(line + at);
+}
+
+question_header read_question_header(const char *line)
+{
+    question_header h = {};
+    h.text_lines = header_field(line, 0);
+    for (int c = 1; c <= 4; c++) h.explain_lines[c] = header_field(line, c);
+    h.hint_lines = header_field(line, 5);
+    h.question_number = header_field(line, 6);
+    h.best_answer = header_field(line, 7);
+    for (int c = 1; c <= 4; c++) h.choice_rows[c] = header_field(line, 7 + c);
+    h.passage_number = header_field(line, 12);
+    h.choice_set = header_field(line, 13);
+    h.topic_number = header_field(line, 14);
+    h.graph_number = header_field(line, 15);
+    return h;
+}
+
+int load_question_file(char question_lines[][QUESTION_LINE_BYTES], const char *file_name, int table_lines,
+                       int header_fields)
+{
+    time_t started = clock_seconds();
+    FILE *f = fopen(file_name, "r");
+    if (!f) fatal_error(MSG_CANT_OPEN, "READ_FILE");
+    bool reached_end = false;
+    for (int i = 1; i < table_lines; i++) {
+        char line[QUESTION_LINE_BYTES];
+        if (fgets(line, sizeof line, f)) {
+            memcpy(question_lines[i], line, sizeof line);
+            continue;
+        }
+        if (!feof(f)) fatal_error(MSG_IO_ERROR, "READ_FILE");
+        reached_end = true;
+        break;
+    }
+    fclose(f);
+    if (!reached_end) return static_cast<int>(clock_seconds() - started);  // too long: the old index stays
+
+    memcpy(question_file_header, question_lines[1], QUESTION_LINE_BYTES);
+    question_start[0] = 3;
+    int s = 3;
+    for (int j = 0; j < QUESTION_BLOCKS - 1; j++) {
+        int n = j < header_fields ? header_field(question_file_header, j + 1) : 0;
+        s = n != 0 ? s + n : 0;
+        question_start[j + 1] = static_cast<short>(s);
+    }
+    memcpy(question_file_line_two, question_lines[2], QUESTION_LINE_BYTES);
+    return static_cast<int>(clock_seconds() - started);
+}
+
+void load_passage_file(char passage_lines[][PASSAGE_LINE_BYTES], const char *file_name, int table_lines)
+{
+    FILE *f = fopen(file_name, "r");
+    if (!f) fatal_error(MSG_CANT_OPEN, "PAR_FILE");
+    for (int i = 1; i < table_lines; i++) {
+        char line[PASSAGE_LINE_BYTES];
+        if (fgets(line, sizeof line, f)) {
+            memcpy(passage_lines[i], line, sizeof line);
+            continue;
+        }
+        if (!feof(f)) fatal_error(MSG_IO_ERROR, "PAR_FILE");
+        break;
+    }
+    fclose(f);
+}

@@ -1,0 +1,49 @@
+// Question and passage files: their loaders, the file-name tables of the test
+// programs, and the fields of a question block's header line.
+#pragma once
+
+constexpr int QUESTION_LINE_BYTES = 75;
+constexpr int PASSAGE_LINE_BYTES = 72;
+constexpr int TEST_QUESTION_LINES = 250;  // table size; files hold at most 248 lines
+constexpr int TEST_PASSAGE_LINES = 80;    // table size; files hold at most 79 lines
+constexpr int QUESTION_BLOCKS = 10;
+constexpr int TEST_FILE_HEADER_FIELDS = 9;
+
+extern const char *const question_file_names[5];  // 1-4
+extern const char *const passage_file_names[15];  // 1-14
+extern const char *const graph_file_names[4];     // 1-3
+
+// Built by load_question_file: the header line of each block, 0 for a block
+// the file does not have.
+extern short question_start[QUESTION_BLOCKS];
+extern char question_file_header[QUESTION_LINE_BYTES];  // copy of line 1
+extern char question_file_line_two[QUESTION_LINE_BYTES];
+
+// Reads the named question file into question_lines (table_lines entries, the
+// last one never filled) and indexes its blocks from the first header_fields
+// counts of line 1. A file of table_lines - 1 lines or more keeps the previous
+// index. Returns the whole seconds the load took. Fatal 7 or 8 with READ_FILE.
+int load_question_file(char question_lines[][QUESTION_LINE_BYTES], const char *file_name,
+                       int table_lines = TEST_QUESTION_LINES, int header_fields = TEST_FILE_HEADER_FIELDS);
+// Reads the named passage file into passage_lines, at most table_lines - 1
+// lines. Fatal 7 or 8 with PAR_FILE.
+void load_passage_file(char passage_lines[][PASSAGE_LINE_BYTES], const char *file_name,
+                       int table_lines = TEST_PASSAGE_LINES);
+
+// The fields of a question block's first line, as the programs read them.
+struct question_header {
+    int text_lines;
+    int explain_lines[5];  // 1-4
+    int hint_lines;
+    int question_number;
+    int best_answer;
+    int choice_rows[5];  // 1-4
+    int passage_number;
+    int choice_set;
+    int topic_number;
+    int graph_number;
+};
+question_header read_question_header(const char *line);
+// The decimal field that starts at position 3 * field of line (0 when the
+// line is shorter), read as the suite reads every number field.
+int header_field(const char *line, int field);
