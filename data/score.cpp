@@ -45,11 +45,11 @@ bool read_number(FILE *f, short *field, bool keep)
     return true;
 }
 
-[[noreturn]] void write_failed(int fd, const std::string &temp)
+[[noreturn]] void write_failed(int fd, const std::string &temp, int message = MSG_IO_ERROR)
 {
     if (fd >= 0) close(fd);
     unlink(temp.c_str());
-    fatal_error(MSG_IO_ERROR, "WRITE_SCORES");
+    fatal_error(message, "WRITE_SCORES");
 }
 
 }  // namespace
@@ -106,7 +106,8 @@ void write_scores()
     if (write(fd, rest.data(), rest.size()) != static_cast<ssize_t>(rest.size())) write_failed(fd, temp);
     if (fsync(fd) != 0) write_failed(fd, temp);
     if (close(fd) != 0) write_failed(-1, temp);
-    if (rename(temp.c_str(), SCORE_FILE_NAME) != 0) write_failed(-1, temp);
+    // the file cannot take the new contents' place (a directory of that name, say)
+    if (rename(temp.c_str(), SCORE_FILE_NAME) != 0) write_failed(-1, temp, MSG_CANT_OPEN);
     int dir = open(".", O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         fsync(dir);

@@ -143,6 +143,10 @@ void send_char(session &s, uint32_t ch, VTermModifier mod = VTERM_MOD_NONE);  //
 // The bytes the terminal would send for key now, without sending them.
 std::string key_bytes(session &s, VTermKey key, VTermModifier mod = VTERM_MOD_NONE);
 
+// Shows bytes on the terminal as if another program (the shell, after this
+// one has ended) had written them.
+void terminal_write(session &s, const std::string &bytes);
+
 // Changes the terminal's size (the child gets SIGWINCH).
 void resize_session(session &s, int rows, int cols);
 void send_signal(session &s, int sig);
@@ -154,6 +158,9 @@ std::string row_text(const session &s, int row);  // the whole row, trailing bla
 std::string screen_dump(const session &s);        // every row, numbered, with the modes
 bool screen_contains(const session &s, const std::string &text);
 std::string frame_row_text(const frame &f, int row);
+// The text of count cells of a row from column col.
+std::string frame_text(const frame &f, int row, int col, int count);
+std::string text_at(const session &s, int row, int col, int count);
 std::string frame_dump(const frame &f);
 const cell &frame_cell(const frame &f, int row, int col);
 // Where text stands (its first cell), or false.
