@@ -28,6 +28,7 @@ namespace {
 
 std::deque<uint16_t> keys;
 int presents = 0;
+void (*keys_run_out)() = nullptr;
 
 void load_script(const char *path)
 {
@@ -87,6 +88,10 @@ bool next_key(int timeout_ms, int, uint16_t *key)
         return false;
     }
     if (timeout_ms == 0) return false;
+    if (keys_run_out) {
+        keys_run_out();  // a test looks at the screen and gives the next keys
+        if (!keys.empty()) return next_key(timeout_ms, 0, key);
+    }
     write_screen_file();
     fprintf(stderr, "headless: the program waits for a key and none is left\n");
     fflush(nullptr);
@@ -112,6 +117,7 @@ void headless_push_text(const char *chars)
     for (; *chars; chars++) keys.push_back(key_code_for_character(static_cast<unsigned char>(*chars)));
 }
 void headless_clear_keys() { keys.clear(); }
+void headless_when_keys_run_out(void (*handler)()) { keys_run_out = handler; }
 void headless_set_clock(time_t t) { clock_simulated_ms = static_cast<long long>(t) * 1000; }
 void headless_advance_clock(int seconds) { clock_simulated_ms += static_cast<long long>(seconds) * 1000; }
 int headless_present_count() { return presents; }

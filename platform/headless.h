@@ -11,6 +11,9 @@ void headless_use(int startup_mode = 3);  // before platform_start
 void headless_push_key(uint16_t code);
 void headless_push_text(const char *chars);  // printable characters, Enter as '\r'
 void headless_clear_keys();
+// Called when the program waits for a key and the queue is empty: a test can
+// look at the screen as the student would and push the next keys.
+void headless_when_keys_run_out(void (*handler)());
 void headless_set_clock(time_t t);
 void headless_advance_clock(int seconds);
 int headless_present_count();

@@ -1,0 +1,354 @@
+// vortest: Test Mode. The 40 questions as a timed test of 35 minutes in all,
+// which can be left with Esc and resumed: answers and the time left travel in
+// the score file, and a new run begins at the first question not yet answered
+// or skipped.
+#include "data/content.h"
+#include "data/score.h"
+#include "kit/kit.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "present/graph.h"
+#include "present/passage.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+void wait_space() {}
+
+namespace {
+
+constexpr int QUESTION_PREVIOUS = -97;
+constexpr int QUESTION_EXIT = -99;
+
+const char key_hint[] = " <ESC> EXIT :  <F1> HELP :  <F3> PREVIOUS :  <F7> TIME :  <F8> STATUS";
+const char *const choice_labels[2] = {" SKIP   A     B     C     D", " SKIP   F     G     H     J"};
+const char *const choice_letters[2] = {"sabcd", "sfghj"};
+int box_columns[5];
+
+char (*question_lines)[QUESTION_LINE_BYTES];
+char (*help_lines)[HELP_LINE_BYTES];
+char (*passage_lines)[PASSAGE_LINE_BYTES];
+
+int current_file, current_index, current_line;
+int current_question;
+int loaded_passage = -1;
+
+// ---- the test clock ----------------------------------------------------------
+long deadline;
+long last_clock_reading;
+bool clock_started = false;
+bool clock_shown = true;
+bool time_expired = false;
+
+const char *const status_labels[3] = {" Questions viewed    ", " Questions answered  ", " Questions skipped   "};
+const char *const status_messages[5] = {
+    "",
+    "                 -TEST COMPLETED- ",
+    "                 -FIRST QUESTION- ",
+    "                  -LAST QUESTION- ",
+    "                  -TIME EXPIRED-  ",
+};
+enum { STATUS_COUNTS, STATUS_COMPLETED, STATUS_FIRST, STATUS_LAST, STATUS_EXPIRED };
+
+void format_time(char *text, size_t size, long seconds)
+{
+    snprintf(text, size, "%s %2ld%s%02ld\n", "TIME LEFT:", seconds / 60, ":", seconds % 60);
+}
+
+void save_scores()
+{
+    scores.session_status = scores.answer_codes[QUESTION_COUNT - 1] == ANSWER_UNSEEN ? STATUS_TEST_IN_PROGRESS
+                                                                                       : STATUS_TEST_COMPLETED;
+    if (time_expired) scores.session_status = STATUS_TEST_COMPLETED;
+    write_scores();
+}
+
+// The terminal went away or the session was ended: keep the answers and the
+// time as Esc would.
+void save_on_hangup()
+{
+    long now = clock_seconds();
+    if (now > deadline) time_expired = true;
+    else scores.time_left = static_cast<short>(deadline - now);
+    save_scores();
+}
+
+void start_test_clock()
+{
+    deadline = clock_seconds() + scores.time_left;
+    last_clock_reading = clock_seconds();
+    clock_started = true;
+    platform_on_hangup(save_on_hangup);
+}
+
+void load_test_file(int file)
+{
+    int seconds = load_question_file(question_lines, question_file_names[file]);
+    if (clock_started) deadline += seconds;  // reading a file costs no test time
+}
+
+// ---- status window ---------------------------------------------------------
+
+void show_session_status(int message, const char *time_text)
+{
+    show_window(6, 2);
+    if (message == STATUS_COUNTS) {
+        window_xy(6, 1, 17);
+        window_puts(6, time_text, 12);
+        int skipped = 0, answered = 0;
+        for (short code : scores.answer_codes) {
+            if (code == ANSWER_SKIPPED) skipped++;
+            if (code >= 1 && code <= 5) answered++;
+        }
+        const int counts[3] = {answered + skipped, answered, skipped};
+        for (int i = 0; i < 3; i++) {
+            char line[40];
+            snprintf(line, sizeof line, "%s   %2d", status_labels[i], counts[i]);
+            window_xy(6, i + 2, 14);
+            window_puts(6, line, 13);
+        }
+    } else {
+        window_xy(6, 1, 0);
+        window_puts(6, status_messages[message], 12);
+    }
+    if (message == STATUS_LAST) {
+        window_xy(6, 6, 7);
+        window_puts(6, "<SPACE BAR> REVIEW TEST :  <ESC> EXIT", 7);
+        for (;;) {
+            int ch = window_getche(0) & 0xFF;
+            if (ch == 27) {
+                save_scores();
+                exit(-99);
+            }
+            if (ch == ' ') break;
+        }
+    } else {
+        window_xy(6, 6, 15);
+        window_puts(6, "<SPACE BAR> CONTINUE", 7);
+        while ((window_getche(0) & 0xFF) != ' ') {
+        }
+    }
+    remove_window(6, 0);
+}
+
+// The key wait of the selector: the clock display changes once a second and a
+// deadline that has passed ends the test. Between passes the program sleeps in
+// the kernel until a key comes or the clock reaches its next second. False on
+// time-out.
+bool wait_for_key_with_clock()
+{
+    for (;;) {
+        if (bios_key_waiting(0)) return true;
+        last_clock_reading = clock_seconds();
+        if (last_clock_reading > deadline) {
+            time_expired = true;
+            save_scores();
+            show_session_status(STATUS_EXPIRED, "");
+            return false;
+        }
+        scores.time_left = static_cast<short>(deadline - last_clock_reading);
+        if (clock_shown) {
+            char text[32];
+            format_time(text, sizeof text, scores.time_left);
+            window_xy(0, 0, 55);
+            window_puts(0, text, 12);
+        }
+        if (bios_key_waiting(last_clock_reading + 1)) return true;
+    }
+}
+
+// ---- the question screen -----------------------------------------------------
+
+// A header field outside its table would make the program read beyond it: such
+// a file is damaged.
+void check_header(const question_header &h)
+{
+    bool sound = h.question_number >= 1 && h.question_number <= QUESTION_COUNT && h.passage_number >= 0 &&
+                 h.passage_number <= 14 && h.graph_number >= 0 && h.graph_number <= 3 && h.choice_set >= 0 &&
+                 h.choice_set <= 1 && h.text_lines >= 0 && current_line + h.text_lines < TEST_QUESTION_LINES;
+    if (!sound) fatal_error(MSG_IO_ERROR, "READ_FILE");
+    if (h.passage_number == 0) fatal_error(MSG_CANT_OPEN, "PAR_FILE");
+}
+
+int pick_test_answer(const question_header &h)
+{
+    int box = scores.answer_codes[current_question - 1];
+    if (box == ANSWER_SKIPPED) box = 0;
+    if (box < 0 || box > 4) box = 0;
+    for (;;) {
+        window_xy(0, 22, box_columns[box]);
+        window_puts(0, "X", 3);
+        if (!wait_for_key_with_clock()) return QUESTION_EXIT;
+        uint16_t key = window_getche(0);
+        window_xy(0, 22, box_columns[box]);
+        window_puts(0, " ", 7);
+        int ch = key & 0xFF;
+        if (ch) {
+            int found = char_position(choice_letters[h.choice_set], tolower(ch));
+            if (found) return found - 1;
+            if (ch == 13) return box;
+            if (ch == 27) return QUESTION_EXIT;
+            if (ch == ' ') box++;
+        } else {
+            switch (key >> 8) {
+            case SCAN_F1: show_help_page(help_lines, 1); break;
+            case SCAN_F1 + 2: return QUESTION_PREVIOUS;  // F3
+            case SCAN_F1 + 6:                             // F7
+                clock_shown = !clock_shown;
+                if (!clock_shown) {
+                    window_xy(0, 0, 55);
+                    window_puts(0, "                ", 7);
+                }
+                break;
+            case SCAN_F1 + 7: {  // F8
+                scores.time_left = static_cast<short>(deadline - last_clock_reading);
+                char text[32];
+                format_time(text, sizeof text, scores.time_left);
+                show_session_status(STATUS_COUNTS, text);
+                break;
+            }
+            case SCAN_F1 + 8:  // F9
+                if (h.graph_number > 0 && graphics_available)
+                    show_graph(graph_file_names[h.graph_number], test_graph_labels(h.graph_number), GRAPH_TITLE,
+                               current_question, "          <SPACE BAR> CONTINUE", 8);
+                break;
+            case SCAN_HOME: page_passage(passage_lines); break;
+            case SCAN_UP: scroll_passage_forward(passage_lines); break;
+            case SCAN_LEFT: box--; break;
+            case SCAN_RIGHT: box++; break;
+            case SCAN_DOWN: scroll_passage_back(passage_lines); break;
+            }
+        }
+        if (box == 5) box = 0;
+        if (box < 0) box = 4;
+    }
+}
+
+int show_test_question(int header_line)
+{
+    question_header h = read_question_header(question_lines[header_line]);
+    check_header(h);
+    if (h.passage_number != loaded_passage) {
+        load_passage_file(passage_lines, passage_file_names[h.passage_number]);
+        show_passage_start(passage_lines);
+        loaded_passage = h.passage_number;
+    }
+    current_question = h.question_number;
+    char number[8];
+    snprintf(number, sizeof number, "%2d", current_question);
+    window_xy(0, 9, 2);
+    window_puts(0, "QUESTION: ", 7);
+    window_xy(0, 9, 12);
+    window_puts(0, number, 14);
+    window_xy(0, 9, 24);
+    if (h.graph_number > 0)
+        window_puts(0, " <F9> for GRAPH or SEE MANUAL ", 13);
+    else
+        window_puts(0, "                              ", 7);
+    window_xy(0, 0, 2);
+    window_puts(0, "STUDENT: ", 7);
+    window_xy(0, 0, 11);
+    window_puts(0, scores.student_name, 3);
+    clear_window(1);
+    window_xy(1, 0, 0);
+    for (int line = header_line + 1; line <= header_line + h.text_lines; line++)
+        window_puts(1, question_lines[line], 3);
+    window_xy(0, 21, 0);
+    window_puts(0, choice_labels[h.choice_set], 7);
+    int r = pick_test_answer(h);
+    if (r == 0) r = ANSWER_SKIPPED;
+    if (r > 0) scores.answer_codes[current_question - 1] = static_cast<short>(r);
+    return r;
+}
+
+void go_to_question_file(int file, int index)
+{
+    current_file = file;
+    load_test_file(file);
+    current_index = index;
+    current_line = question_start[index];
+}
+
+void make_screen()
+{
+    clear_screen();
+    set_cursor(0, 0);
+    make_window(0, " VOR SCIENCE - [Test Mode] ", 0, 0, 24, 78, 0);
+    make_window(1, "", 10, 2, 22, 76, 0);
+    make_window(7, "", 2, 3, 9, 75, 1);
+    make_window(4, "", 3, 4, 24, 77, 1);
+    make_window(6, " SESSION STATUS ", 16, 10, 24, 62, 1);
+    make_window(8, "", 0, 0, 24, 78, 0);
+    show_window(0, 1);
+    show_window(1, 1);
+    screen_puts(24, 0, key_hint, 7);
+    show_window(7, 1);
+    window_xy(0, 22, 0);
+    char selector[80];
+    snprintf(selector, sizeof selector, " [ ]   [ ]   [ ]   [ ]   [ ]  :%37s\n", "");
+    window_puts(0, selector, 7);
+    show_passage_hint(23, 34, "PASSAGE| Line");
+}
+
+}  // namespace
+
+int main()
+{
+    for (int k = 0; k < 5; k++) box_columns[k] = 6 * k + 2;
+    clock_shown = true;
+    loaded_passage = -1;
+    start_up_checks(PROGRAM_VORTEST);
+    question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
+    help_lines = help_line_buffer();
+    passage_lines = reinterpret_cast<char (*)[PASSAGE_LINE_BYTES]>(work_buffers[2]);
+    scroll_top = 3, scroll_left = 4, scroll_bottom = 8, scroll_right = 74;
+
+    make_screen();
+    load_help_file("vor_s.hlp", help_lines);
+    read_scores(KEEP_ALL);
+    show_help_page(help_lines, 0);
+
+    int q = 1;
+    while (q <= QUESTION_COUNT && scores.answer_codes[q - 1] != ANSWER_UNSEEN) q++;
+    if (q > QUESTION_COUNT) {
+        show_session_status(STATUS_COMPLETED, "");
+        exit(-99);
+    }
+    go_to_question_file((q - 1) / 10 + 1, (q - 1) % 10);
+    start_test_clock();
+
+    for (;;) {
+        int r = show_test_question(current_line);
+        if (r == QUESTION_EXIT) {
+            save_scores();
+            exit(-99);
+        }
+        bool end_reached = false;
+        if (r == QUESTION_PREVIOUS) {
+            if (--current_index >= 0) {
+                current_line = question_start[current_index];
+            } else if (current_file > 1) {
+                go_to_question_file(current_file - 1, 9);
+            } else {
+                current_file = 1;
+                current_index = 0;
+                current_line = question_start[0];
+                show_session_status(STATUS_FIRST, "");
+            }
+        } else if (++current_index <= 9) {
+            current_line = question_start[current_index];
+            end_reached = current_line == 0 && current_file == 4;
+        } else if (current_file < 4) {
+            go_to_question_file(current_file + 1, 0);
+        } else {
+            end_reached = true;
+        }
+        if (current_line == 0 && !end_reached) fatal_error(MSG_IO_ERROR, "READ_FILE");  // a block missing in files 1-3
+        if (end_reached) {
+            show_session_status(STATUS_LAST, "");
+            go_to_question_file(1, 0);
+        }
+    }
+}
