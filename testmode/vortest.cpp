@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "present/graph.h"
 #include "present/passage.h"
+#include "present/question.h"
 
 #include <cctype>
 #include <cstdio>
@@ -161,17 +162,6 @@ bool wait_for_key_with_clock()
 
 // ---- the question screen -----------------------------------------------------
 
-// A header field outside its table would make the program read beyond it: such
-// a file is damaged.
-void check_header(const question_header &h)
-{
-    bool sound = h.question_number >= 1 && h.question_number <= QUESTION_COUNT && h.passage_number >= 0 &&
-                 h.passage_number <= 14 && h.graph_number >= 0 && h.graph_number <= 3 && h.choice_set >= 0 &&
-                 h.choice_set <= 1 && h.text_lines >= 0 && current_line + h.text_lines < TEST_QUESTION_LINES;
-    if (!sound) fatal_error(MSG_IO_ERROR, "READ_FILE");
-    if (h.passage_number == 0) fatal_error(MSG_CANT_OPEN, "PAR_FILE");
-}
-
 int pick_test_answer(const question_header &h)
 {
     int box = scores.answer_codes[current_question - 1];
@@ -229,7 +219,8 @@ int pick_test_answer(const question_header &h)
 int show_test_question(int header_line)
 {
     question_header h = read_question_header(question_lines[header_line]);
-    check_header(h);
+    check_question_header(h, header_line, TEST_QUESTION_LINES, 14, 3, QUESTION_COUNT);
+    if (h.passage_number == 0) fatal_error(MSG_CANT_OPEN, "PAR_FILE");  // its name is only blanks
     if (h.passage_number != loaded_passage) {
         load_passage_file(passage_lines, passage_file_names[h.passage_number]);
         show_passage_start(passage_lines);
@@ -238,23 +229,8 @@ int show_test_question(int header_line)
     current_question = h.question_number;
     char number[8];
     snprintf(number, sizeof number, "%2d", current_question);
-    window_xy(0, 9, 2);
-    window_puts(0, "QUESTION: ", 7);
-    window_xy(0, 9, 12);
-    window_puts(0, number, 14);
-    window_xy(0, 9, 24);
-    if (h.graph_number > 0)
-        window_puts(0, " <F9> for GRAPH or SEE MANUAL ", 13);
-    else
-        window_puts(0, "                              ", 7);
-    window_xy(0, 0, 2);
-    window_puts(0, "STUDENT: ", 7);
-    window_xy(0, 0, 11);
-    window_puts(0, scores.student_name, 3);
-    clear_window(1);
-    window_xy(1, 0, 0);
-    for (int line = header_line + 1; line <= header_line + h.text_lines; line++)
-        window_puts(1, question_lines[line], 3);
+    show_question_frame(number, h.graph_number, scores.student_name);
+    show_question_text(question_lines, header_line, h.text_lines);
     window_xy(0, 21, 0);
     window_puts(0, choice_labels[h.choice_set], 7);
     int r = pick_test_answer(h);
@@ -345,7 +321,6 @@ int main()
         } else {
             end_reached = true;
         }
-        if (current_line == 0 && !end_reached) fatal_error(MSG_IO_ERROR, "READ_FILE");  // a block missing in files 1-3
         if (end_reached) {
             show_session_status(STATUS_LAST, "");
             go_to_question_file(1, 0);

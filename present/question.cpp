@@ -1,0 +1,37 @@
+#include "question.h"
+#include "kit/kit.h"
+
+void show_question_frame(const char *number_text, int graph_number, const char *name)
+{
+    window_xy(0, 9, 2);
+    window_puts(0, "QUESTION: ", 7);
+    window_xy(0, 9, 12);
+    window_puts(0, number_text, 14);
+    window_xy(0, 9, 24);
+    if (graph_number > 0)
+        window_puts(0, " <F9> for GRAPH or SEE MANUAL ", 13);
+    else
+        window_puts(0, "                              ", 7);
+    if (!name) return;
+    window_xy(0, 0, 2);
+    window_puts(0, "STUDENT: ", 7);
+    window_xy(0, 0, 11);
+    window_puts(0, name, 3);
+}
+
+void show_question_text(char question_lines[][QUESTION_LINE_BYTES], int header_line, int text_lines)
+{
+    clear_window(1);
+    window_xy(1, 0, 0);
+    for (int line = header_line + 1; line <= header_line + text_lines; line++) window_puts(1, question_lines[line], 3);
+}
+
+void check_question_header(const question_header &h, int header_line, int table_lines, int passages, int graphs,
+                           int questions)
+{
+    bool sound = header_line > 0 && h.question_number >= 1 && h.question_number <= questions &&
+                 h.passage_number >= 0 && h.passage_number <= passages && h.graph_number >= 0 &&
+                 h.graph_number <= graphs && h.choice_set >= 0 && h.choice_set <= 1 && h.text_lines >= 0 &&
+                 header_line + h.text_lines < table_lines;
+    if (!sound) fatal_error(MSG_IO_ERROR, "READ_FILE");
+}

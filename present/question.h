@@ -1,0 +1,18 @@
+// The parts of the question screen that the question programs share: the
+// frame's question number, graph hint and student name, the question text, and
+// the check that a question block's header stays inside the program's tables.
+#pragma once
+
+#include "data/content.h"
+
+// Window 0, row 9: "QUESTION: " and number_text (yellow), then the F9 hint in
+// light magenta when the question has a graph, else blanks; row 0: "STUDENT: "
+// and the name (cyan) when name is not null.
+void show_question_frame(const char *number_text, int graph_number, const char *name);
+// Window 1 cleared and the question's text lines written, each with its line end.
+void show_question_text(char question_lines[][QUESTION_LINE_BYTES], int header_line, int text_lines);
+// A header whose fields would make the program read outside a table is a
+// damaged file: fatal 8 with READ_FILE. passages and graphs are the highest
+// numbers of the program's file-name tables; table_lines its question table.
+void check_question_header(const question_header &h, int header_line, int table_lines, int passages, int graphs,
+                           int questions);
