@@ -45,10 +45,12 @@ int load_question_file(char question_lines[][QUESTION_LINE_BYTES], const char *f
     FILE *f = fopen(file_name, "r");
     if (!f) fatal_error(MSG_CANT_OPEN, "READ_FILE");
     bool reached_end = false;
+    int lines_read = 0;
     for (int i = 1; i < table_lines; i++) {
         char line[QUESTION_LINE_BYTES];
         if (fgets(line, sizeof line, f)) {
             memcpy(question_lines[i], line, sizeof line);
+            lines_read = i;
             continue;
         }
         if (!feof(f)) fatal_error(MSG_IO_ERROR, "READ_FILE");
@@ -63,8 +65,10 @@ int load_question_file(char question_lines[][QUESTION_LINE_BYTES], const char *f
     int s = 3;
     for (int j = 0; j < QUESTION_BLOCKS - 1; j++) {
         int n = j < header_fields ? header_field(question_file_header, j + 1) : 0;
-        s = n != 0 ? s + n : 0;
-        question_start[j + 1] = static_cast<short>(s);
+        s = n != 0 && s + n < table_lines ? s + n : 0;
+        // A block that would start beyond the lines read is absent: a damaged
+        // count must never lead the programs outside the table.
+        question_start[j + 1] = static_cast<short>(s < lines_read ? s : 0);
     }
     memcpy(question_file_line_two, question_lines[2], QUESTION_LINE_BYTES);
     return static_cast<int>(clock_seconds() - started);

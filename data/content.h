@@ -19,10 +19,12 @@ extern short question_start[QUESTION_BLOCKS];
 extern char question_file_header[QUESTION_LINE_BYTES];  // copy of line 1
 extern char question_file_line_two[QUESTION_LINE_BYTES];
 
-// Reads the named question file into question_lines (table_lines entries, the
-// last one never filled) and indexes its blocks from the first header_fields
-// counts of line 1. A file of table_lines - 1 lines or more keeps the previous
-// index. Returns the whole seconds the load took. Fatal 7 or 8 with READ_FILE.
+// Reads the named question file into question_lines (at most table_lines - 1
+// lines, from entry 1) and indexes its blocks from the first header_fields
+// counts of line 1; a block that would start beyond the lines read gets start
+// 0, the end of the file's questions. A file of table_lines - 1 lines or more
+// keeps the previous index. Returns the whole seconds the load took. Fatal 7
+// or 8 with READ_FILE.
 int load_question_file(char question_lines[][QUESTION_LINE_BYTES], const char *file_name,
                        int table_lines = TEST_QUESTION_LINES, int header_fields = TEST_FILE_HEADER_FIELDS);
 // Reads the named passage file into passage_lines, at most table_lines - 1

@@ -6,6 +6,7 @@
 
 int passage_line_count = 0;
 int strip_first = 2, strip_last = 7, strip_initial_last = 7;
+int passage_table_lines = TEST_PASSAGE_LINES;
 
 namespace {
 constexpr int STRIP_WINDOW = 7;
@@ -13,11 +14,18 @@ constexpr int PAGER_WINDOW = 4;
 constexpr int PAGE_LINES = 19;
 constexpr int PASSAGE_ATTRIBUTE = 3;
 
-int line_count(char passage_lines[][PASSAGE_LINE_BYTES]) { return field_number(passage_lines[1]); }
+// N from line 1, kept to what the table can hold: a damaged count never leads
+// the strip or the pager outside it.
+int line_count(char passage_lines[][PASSAGE_LINE_BYTES])
+{
+    int n = field_number(passage_lines[1]);
+    return n < passage_table_lines - 2 ? n : passage_table_lines - 2;
+}
 }  // namespace
 
-void show_passage_start(char passage_lines[][PASSAGE_LINE_BYTES])
+void show_passage_start(char passage_lines[][PASSAGE_LINE_BYTES], int table_lines)
 {
+    passage_table_lines = table_lines;
     passage_line_count = line_count(passage_lines);
     strip_initial_last = passage_line_count < 7 ? passage_line_count : 7;
     strip_first = 2;
@@ -51,7 +59,6 @@ void scroll_passage_back(char passage_lines[][PASSAGE_LINE_BYTES])
 void page_passage(char passage_lines[][PASSAGE_LINE_BYTES])
 {
     int last_line = line_count(passage_lines) + 1;
-    if (last_line > TEST_PASSAGE_LINES - 1) last_line = TEST_PASSAGE_LINES - 1;  // a damaged count
     bool at_end = false;
     bool single_page = last_line <= PAGE_LINES;
     int page_first = 1, page_last = last_line < PAGE_LINES ? last_line : PAGE_LINES;

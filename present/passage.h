@@ -6,9 +6,11 @@
 
 extern int passage_line_count;  // N: the passage has lines 1 to N + 1
 extern int strip_first, strip_last, strip_initial_last;
+extern int passage_table_lines;  // size of the table the passage was loaded into
 
-// After a passage has been loaded: the strip shows lines 2 to 7.
-void show_passage_start(char passage_lines[][PASSAGE_LINE_BYTES]);
+// After a passage has been loaded into a table of table_lines lines: the strip
+// shows lines 2 to 7.
+void show_passage_start(char passage_lines[][PASSAGE_LINE_BYTES], int table_lines = TEST_PASSAGE_LINES);
 void scroll_passage_forward(char passage_lines[][PASSAGE_LINE_BYTES]);  // Up arrow
 void scroll_passage_back(char passage_lines[][PASSAGE_LINE_BYTES]);     // Down arrow
 // The pager, opened with Home; returns when End is pressed.

@@ -80,6 +80,23 @@ TEST_F(Passage, UpMovesForwardUntilTheLastLineAndDownBackToTheFirst)
     EXPECT_EQ(ch(9, 75), 217);
 }
 
+TEST_F(Passage, ADamagedCountStopsAtTheEndOfTheTable)
+{
+    passage(78);
+    snprintf(lines[1], PASSAGE_LINE_BYTES, "500  TITLE\n");
+    show_passage_start(lines);
+    for (int i = 0; i < 600; i++) scroll_passage_forward(lines);
+    EXPECT_EQ(strip_last, TEST_PASSAGE_LINES - 1);
+    EXPECT_EQ(strip_row(5), TEST_PASSAGE_LINES - 1);
+    // and the pager's last page ends at the table's last line
+    pages_seen.clear();
+    keys_to_give = {KEY_CODE(SCAN_PGUP, 0), KEY_CODE(SCAN_PGUP, 0), KEY_CODE(SCAN_PGUP, 0), KEY_CODE(SCAN_PGUP, 0),
+                    KEY_CODE(SCAN_PGUP, 0)};
+    headless_when_keys_run_out(look_at_page_and_press_next);
+    page_passage(lines);
+    EXPECT_EQ(pages_seen.back(), std::make_pair(77, 79));
+}
+
 TEST_F(Passage, AShortPassageShowsWhatItHas)
 {
     passage(4);
