@@ -12,5 +12,5 @@ if [ ! -s "$workspace/ss_vor.dat" ]; then
     printf 'NEW STUDENT\n2100\n2100\n0\n99\n0000000000000000000000000000000000000000' >"$workspace/ss_vor.dat"
 fi
 cd "$workspace"
-first=vorname
+first=vorstart
 exec "$programs/$first"
