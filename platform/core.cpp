@@ -230,10 +230,12 @@ void bios_write_char(unsigned char ch)
         return;
     case 7: return;
     default:
-        if (pc.mode == 4) {
-            graphics_grid[pc.cursor_row * 40 + pc.cursor_col] = ch;
-        } else {
-            text_page()[pc.cursor_row * SCREEN_COLS * 2 + pc.cursor_col * 2] = ch;
+        // a cursor placed off the screen writes nothing there
+        if (pc.cursor_row >= 0 && pc.cursor_row < SCREEN_ROWS && pc.cursor_col >= 0 && pc.cursor_col < cols) {
+            if (pc.mode == 4)
+                graphics_grid[pc.cursor_row * 40 + pc.cursor_col] = ch;
+            else
+                text_page()[pc.cursor_row * SCREEN_COLS * 2 + pc.cursor_col * 2] = ch;
         }
         if (++pc.cursor_col >= cols) {
             pc.cursor_col = 0;
@@ -319,20 +321,6 @@ void clock_sleep_until(time_t t)
         }
     }
 }
-
-// ---- printer ---------------------------------------------------------------
-
-// Set by the headless backend's tests; -1: ask the real printer.
-int printer_status_override = -1;
-
-int printer_status_byte()
-{
-    if (printer_status_override >= 0) return printer_status_override;
-    return PRINTER_NOT_BUSY;  // no printer backend yet: ready but not selected
-}
-bool printer_open() { return false; }
-bool printer_write(const char *, size_t) { return false; }
-bool printer_close() { return false; }
 
 // ---- programs --------------------------------------------------------------
 

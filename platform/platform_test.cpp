@@ -57,6 +57,17 @@ TEST_F(Platform, TeletypeOutputWrapsAndScrollsTheScreen)
     EXPECT_EQ(col, 0);
 }
 
+TEST_F(Platform, TeletypeOutputAtACursorOffTheScreenWritesNothingThere)
+{
+    std::string before(reinterpret_cast<char *>(screen_base), 4000);
+    const int places[][2] = {{30, 5}, {-2, 5}, {3, 85}, {3, -1}};
+    for (const auto &p : places) {
+        bios_set_cursor(p[0], p[1]);
+        bios_write_char('x');
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(screen_base), 4000), before);
+}
+
 TEST_F(Platform, KeyWaitWithADeadlineKeepsTheKeyForTheReader)
 {
     time_t start = clock_seconds();

@@ -6,6 +6,7 @@
 #include "backend.h"
 #include "cp437.h"
 #include "keys.h"
+#include "picture_terminal.h"
 #include "platform.h"
 
 #ifndef NCURSES_WIDECHAR
@@ -21,10 +22,13 @@
 #include <cstring>
 #include <langinfo.h>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -36,6 +40,13 @@ bool too_small = false;
 unsigned char shown[TEXT_PAGE_BYTES];
 bool shown_valid = false;
 int shown_mode = -1;
+
+// Mode 4: how pictures are shown here, and what the terminal shows of one.
+picture_presentation pictures = picture_presentation::symbols;
+unsigned char picture_cga[CGA_BYTES];  // the picture last drawn
+unsigned char picture_grid[PICTURE_GRID_ROWS * PICTURE_GRID_COLS];
+bool picture_drawn = false;
+bool picture_image_shown = false;  // a sixel or kitty image is on the screen
 
 struct termios saved_termios;
 bool have_termios = false;
@@ -131,21 +142,101 @@ void show_text_page()
     shown_valid = true;
 }
 
-// Mode 4 for now shows the characters of the picture's text grid, each 8x8
-// cell two columns wide.
+// Has mode 4 memory changed since the picture was last drawn? Remembers it.
+bool picture_changed()
+{
+    const unsigned char *cga = video_segment(SEGMENT_COLOUR), *grid = graphics_text_grid();
+    if (picture_drawn && memcmp(picture_cga, cga, CGA_BYTES) == 0 && memcmp(picture_grid, grid, sizeof picture_grid) == 0)
+        return false;
+    memcpy(picture_cga, cga, CGA_BYTES);
+    memcpy(picture_grid, grid, sizeof picture_grid);
+    picture_drawn = true;
+    return true;
+}
+
+// Mode 4 as Unicode symbols in ordinary cells, through curses like the text page.
+void show_picture_symbols(bool changed)
+{
+    static symbol_cell cells[SCREEN_ROWS * SCREEN_COLS];
+    if (changed) picture_symbols(picture_cga, picture_grid, cells);
+    for (int row = 0; row < SCREEN_ROWS; row++)
+        for (int col = 0; col < SCREEN_COLS; col++) {
+            const symbol_cell &c = cells[row * SCREEN_COLS + col];
+            attr_t attrs;
+            short pair;
+            bool invisible;
+            cell_style(static_cast<unsigned char>(c.bg << 4 | c.fg), &attrs, &pair, &invisible);
+            if (c.reverse) attrs |= A_REVERSE;
+            wchar_t wc[2] = {static_cast<wchar_t>(invisible ? U' ' : c.ch), 0};
+            cchar_t cc;
+            setcchar(&cc, wc, attrs, pair, nullptr);
+            if (row == SCREEN_ROWS - 1 && col == SCREEN_COLS - 1)
+                mvins_wch(row, col, &cc);
+            else
+                mvadd_wch(row, col, &cc);
+        }
+}
+
+std::string cursor_to(int row, int col)
+{
+    const char *s = cursor_address ? tiparm(cursor_address, row, col) : nullptr;
+    if (s) return s;
+    char csi[32];
+    snprintf(csi, sizeof csi, "\033[%d;%dH", row + 1, col + 1);
+    return csi;
+}
+
+// Mode 4 as one image: curses clears the cells (the whole screen when it was
+// told to), then the image goes straight to the terminal at the home position
+// and the cursor back to where curses believes it is.
+void show_picture_image(bool changed)
+{
+    if (!changed && picture_image_shown && !is_cleared(curscr)) return;
+    erase();
+    refresh();
+    int cell_width, cell_height;
+    picture_cell_pixels(STDOUT_FILENO, &cell_width, &cell_height);
+    int width = SCREEN_COLS * cell_width, height = SCREEN_ROWS * cell_height;
+    const uint32_t *palette = colour ? cga_palette : cga_grey_palette;
+    std::string image = pictures == picture_presentation::sixel
+                            ? sixel_picture(picture_cga, picture_grid, width, height, palette)
+                            : kitty_picture(picture_cga, picture_grid, width, height, palette, PICTURE_KITTY_ID);
+    int row, col;
+    getyx(curscr, row, col);
+    fflush(stdout);
+    picture_write(STDOUT_FILENO, cursor_to(0, 0) + image + cursor_to(row, col));
+    picture_image_shown = true;
+}
+
 void show_picture()
 {
-    const unsigned char *grid = graphics_text_grid();
-    if (shown_mode != 4) erase();
-    for (int row = 0; row < SCREEN_ROWS; row++)
-        for (int col = 0; col < 40; col++) {
-            unsigned char ch = grid[row * 40 + col];
-            wchar_t wc[2] = {static_cast<wchar_t>(ch ? cp437_to_unicode[ch] : U' '), 0};
-            cchar_t cc;
-            setcchar(&cc, wc, A_NORMAL, 0, nullptr);
-            mvadd_wch(row, col * 2, &cc);
-        }
+    bool changed = picture_changed() || shown_mode != 4;
+    if (pictures == picture_presentation::symbols)
+        show_picture_symbols(changed);
+    else
+        show_picture_image(changed);
     shown_valid = false;
+}
+
+// Takes an image off the screen; curses paints every cell again at the next
+// refresh.
+void hide_picture()
+{
+    if (picture_image_shown && pictures == picture_presentation::kitty) {
+        fflush(stdout);
+        picture_write(STDOUT_FILENO, kitty_delete(PICTURE_KITTY_ID));
+    }
+    picture_image_shown = false;
+    clearok(curscr, TRUE);
+}
+
+// Back to a text mode: the whole text page is painted afresh.
+void leave_picture()
+{
+    hide_picture();
+    erase();
+    shown_valid = false;
+    picture_drawn = false;
 }
 
 void present()
@@ -154,6 +245,7 @@ void present()
     int rows, cols;
     getmaxyx(stdscr, rows, cols);
     if (rows < SCREEN_ROWS || cols < SCREEN_COLS) {
+        if (!too_small && picture_image_shown) hide_picture();
         if (!too_small) show_notice();
         too_small = true;
         shown_valid = false;
@@ -164,10 +256,10 @@ void present()
         clearok(curscr, TRUE);
     }
     if (pc.mode == 4) {
-        show_picture();
         curs_set(0);
+        show_picture();
     } else {
-        if (shown_mode == 4) erase();
+        if (shown_mode == 4) leave_picture();
         show_text_page();
         if (pc.cursor_shown && pc.cursor_row >= 0 && pc.cursor_row < SCREEN_ROWS && pc.cursor_col >= 0 &&
             pc.cursor_col < SCREEN_COLS) {
@@ -310,6 +402,10 @@ void resume()
 void end(bool leave_alternate)
 {
     if (!screen) return;
+    if (picture_image_shown && pictures == picture_presentation::kitty) {
+        fflush(stdout);
+        picture_write(STDOUT_FILENO, kitty_delete(PICTURE_KITTY_ID));
+    }
     end_curses(leave_alternate);
     delscreen(screen);
     screen = nullptr;
@@ -351,6 +447,8 @@ int start()
         return 1;  // no 80-column text display here
     use_utf8_locale();
     have_termios = tcgetattr(STDIN_FILENO, &saved_termios) == 0;
+    // How mode 4 is shown: asked before curses takes the terminal.
+    pictures = detect_pictures(STDIN_FILENO, STDOUT_FILENO, environ);
     screen = open_terminal();
     if (!screen) return 1;
     set_term(screen);
@@ -373,6 +471,7 @@ int start()
     append_cap(exit_attribute_mode);
     append_cap(cursor_normal);
     append_cap(keypad_local);
+    if (pictures == picture_presentation::kitty) append_cap(kitty_delete(PICTURE_KITTY_ID).c_str());
     restore_alternate_from = restore_length;
     append_cap(exit_ca_mode);
     shown_valid = false;
