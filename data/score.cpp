@@ -60,10 +60,17 @@ void read_scores(int keep)
     if (!f) fatal_error(MSG_CANT_OPEN, "READ_SCORES");
     char name[24];
     if (!fgets(name, sizeof name, f)) fatal_error(MSG_IO_ERROR, "READ_SCORES");
+    // a CR LF line end is a line feed, also when the CR filled the buffer
     size_t n = strlen(name);
-    if (n >= 2 && name[n - 2] == '\r' && name[n - 1] == '\n') {  // a CR LF line
+    if (n >= 2 && name[n - 2] == '\r' && name[n - 1] == '\n') {
         name[n - 2] = '\n';
         name[n - 1] = 0;
+    } else if (n >= 1 && name[n - 1] == '\r') {
+        int c = getc(f);
+        if (c == '\n')
+            name[n - 1] = '\n';
+        else if (c != EOF)
+            ungetc(c, f);
     }
     memcpy(scores.student_name, name, sizeof name);
     short discard;

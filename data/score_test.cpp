@@ -115,6 +115,17 @@ TEST_F(ScoreFile, TwentyTwoCharacterNameKeepsItsLineFeed)
     EXPECT_EQ(scores.time_left, 2100);
 }
 
+TEST_F(ScoreFile, TwentyTwoCharacterNameWithCrLfReadsAsWithLf)
+{
+    std::string name(22, 'N');
+    write_file(name + "\r\n1234\r\n1234\r\n1\r\n99\r\n12" + std::string(38, '0'));
+    read_scores(KEEP_ALL);
+    EXPECT_STREQ(scores.student_name, (name + "\n").c_str());
+    EXPECT_EQ(scores.time_left, 1234);
+    EXPECT_EQ(scores.answer_codes[0], 1);
+    EXPECT_EQ(scores.answer_codes[1], 2);
+}
+
 TEST_F(ScoreFile, EachProgramKeepsOnlyItsFields)
 {
     write_file("ab\n0100\n0100\n4\n12\n" + std::string(40, '2'));

@@ -372,28 +372,35 @@ bool next_key(int timeout_ms, int wake_fd, uint16_t *key)
     }
 }
 
-// endwin without leaving the alternate screen: the string that leaves it is
-// set aside while curses steps out.
-void end_curses(bool leave_alternate)
+void send_cap(const char *cap)
 {
-    char *leave = exit_ca_mode;
-    if (!leave_alternate) exit_ca_mode = nullptr;
-    endwin();
-    exit_ca_mode = leave;
+    if (cap && cap != reinterpret_cast<const char *>(-1)) putp(cap);
+}
+
+// Steps out of curses with the screen left to the suite: endwin would always
+// send the string that leaves the alternate screen, so the terminal is given
+// its modes back by hand and the alternate screen stays.
+void step_out()
+{
+    send_cap(exit_attribute_mode);
+    send_cap(keypad_local);
+    curs_set(1);
     fflush(stdout);
+    reset_shell_mode();
 }
 
 void suspend()
 {
     if (!screen) return;
     present();
-    end_curses(false);
+    step_out();
 }
 
 void resume()
 {
     if (!screen) return;
-    refresh();
+    reset_prog_mode();
+    send_cap(keypad_xmit);
     clearok(curscr, TRUE);
     shown_valid = false;
     present();
@@ -406,7 +413,13 @@ void end(bool leave_alternate)
         fflush(stdout);
         picture_write(STDOUT_FILENO, kitty_delete(PICTURE_KITTY_ID));
     }
-    end_curses(leave_alternate);
+    if (!leave_alternate) {
+        step_out();  // a program started by another: its parent repaints
+        screen = nullptr;
+        return;
+    }
+    endwin();
+    fflush(stdout);
     delscreen(screen);
     screen = nullptr;
 }
