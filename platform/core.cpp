@@ -322,20 +322,6 @@ void clock_sleep_until(time_t t)
     }
 }
 
-// ---- printer ---------------------------------------------------------------
-
-// Set by the headless backend's tests; -1: ask the real printer.
-int printer_status_override = -1;
-
-int printer_status_byte()
-{
-    if (printer_status_override >= 0) return printer_status_override;
-    return PRINTER_NOT_BUSY;  // no printer backend yet: ready but not selected
-}
-bool printer_open() { return false; }
-bool printer_write(const char *, size_t) { return false; }
-bool printer_close() { return false; }
-
 // ---- programs --------------------------------------------------------------
 
 const char *program_path(const char *name)

@@ -50,11 +50,14 @@ uint16_t bios_get_key();  // waits; the screen is brought up to date first
 bool bios_key_waiting(time_t wake_at = 0);
 
 // ---- printer ---------------------------------------------------------------
+// Printer 1 is the user's default print destination (printer_cups.cpp). The
+// status query and the hand-over of a job each keep the program waiting for
+// about a second at most; the screen is brought up to date first.
 constexpr int PRINTER_NOT_BUSY = 0x80;
 constexpr int PRINTER_SELECTED = 0x10;
 int printer_status_byte();        // status of printer 1
 bool printer_open();               // starts one print job
-bool printer_write(const char *bytes, size_t n);
+bool printer_write(const char *bytes, size_t n);  // the bytes exactly as the printer is to get them
 bool printer_close();              // hands the job over; false if it failed
 
 // ---- clock ---------------------------------------------------------------

@@ -1,0 +1,38 @@
+// Score & Analysis: the answer key file "as_vor.dat", the tallies of correct
+// answers in all and by topic, and the figures as the result screen and the
+// printed report give them.
+#pragma once
+
+#include "data/score.h"
+
+#include <cstddef>
+
+constexpr const char *KEY_FILE_NAME = "as_vor.dat";
+constexpr int KEY_ENTRIES = 2 * QUESTION_COUNT;  // the best answers, then the topic numbers
+constexpr int TOPIC_TALLIES = 7;                 // topic numbers 0 to 6 are counted
+constexpr int SHOWN_TOPICS = 3;                  // 1 to 3 are shown
+
+extern short answer_key[QUESTION_COUNT];       // best answer of question q at q - 1
+extern short question_topics[QUESTION_COUNT];  // topic number of question q at q - 1
+extern short correct_count;
+extern short topic_questions[TOPIC_TALLIES];
+extern short topic_correct[TOPIC_TALLIES];
+extern const char *const topic_names[SHOWN_TOPICS + 1];  // 30 characters each; entry 0 unused
+
+// Reads the key file from the current directory (fatal 7 or 8 with READ_SCORES).
+void read_key_file();
+void clear_tallies();
+// Grades the answer codes of the score record against the key.
+void tally_answers(const short answer_codes[QUESTION_COUNT]);
+float percent_correct();         // of all questions
+float topic_percent(int topic);  // of the topic's questions; 0 for a topic without any
+
+// The figures as the result screen writes them (each into a buffer of at
+// least 80 bytes).
+void format_count(char *out, int count);      // "%2d"
+void format_percent_correct(char *out);       // "%4.1f"
+void format_topic_line(char *out, int topic);  // the topic table's row of topic 1, 2 or 3
+
+// The printed report, piece by piece as the printer stream receives it: each
+// line end as carriage return and line feed.
+void write_report(void (*sink)(const char *bytes, size_t n));
