@@ -1,0 +1,26 @@
+// vorexpl: Explanation Mode. After a test or a tutorial the student walks
+// through the 40 questions, each shown with the answer given beside the best
+// answer and the explanation of both: all of them, or only those answered with
+// the best answer, or only the others, from question 1, 11, 21 or 31. The score
+// file is read, never written.
+#include "data/score.h"
+#include "explain/walk.h"
+#include "kit/kit.h"
+
+void wait_space() {}
+
+int main()
+{
+    start_up_checks(PROGRAM_VOREXPL);
+    question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
+    help_lines = help_line_buffer();
+    passage_lines = reinterpret_cast<char (*)[PASSAGE_LINE_BYTES]>(work_buffers[2]);
+    scroll_top = 3, scroll_left = 4, scroll_bottom = 8, scroll_right = 74;
+
+    clear_screen();
+    set_cursor(0, 0);
+    make_explain_windows();
+    read_scores(KEEP_ANSWERS);
+    load_help_file("vor_sx.hlp", help_lines);
+    for (;;) explanation_pass();
+}
