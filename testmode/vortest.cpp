@@ -71,8 +71,8 @@ void save_scores()
 void save_on_hangup()
 {
     long now = clock_seconds();
-    if (now > deadline) time_expired = true;
-    else scores.time_left = static_cast<short>(deadline - now);
+    time_expired = now > deadline;
+    scores.time_left = static_cast<short>(time_expired ? 0 : deadline - now);
     save_scores();
 }
 
@@ -145,6 +145,7 @@ bool wait_for_key_with_clock()
         last_clock_reading = clock_seconds();
         if (last_clock_reading > deadline) {
             time_expired = true;
+            scores.time_left = 0;  // however long ago the last pass was
             save_scores();
             show_session_status(STATUS_EXPIRED, "");
             return false;
