@@ -1,0 +1,188 @@
+// vorskill: the Skill Builder exercises. Drills on extra passages of one
+// passage kind with the two-try coaching of Tutorial Mode, from the first
+// question of the first exercise file to the last question of the last. It
+// keeps no record: no score file is read or written, and every run starts
+// afresh.
+//
+// Arguments, each a decimal number: the passage kind (1 Conflicting Viewpoint,
+// 2 Research Summary, 3 Data Representation), the first and the last exercise
+// file (1 to 6), and the number of line-count fields in each file's header
+// (each file holds that many questions plus one).
+#include "data/content.h"
+#include "kit/kit.h"
+#include "platform/platform.h"
+#include "present/graph_labels.h"
+#include "present/passage.h"
+#include "tutor/two_try.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+void wait_space() {}
+
+namespace {
+
+constexpr int SKILL_QUESTION_LINES = 300;  // table size; files hold at most 298 lines
+constexpr int SKILL_PASSAGE_LINES = 60;    // table size; files hold at most 59 lines
+constexpr int SKILL_FILES = 6;
+constexpr int SKILL_PASSAGES = 12;
+constexpr int SKILL_KINDS = 3;
+constexpr int MAX_HEADER_FIELDS = QUESTION_BLOCKS - 1;
+constexpr int FIRST_QUESTION_LINE = 3;
+
+const char key_hint[] = "  <ESC> EXIT :  <F1> HELP :  <F8> STATUS ";
+
+const char *const skill_question_file_names[SKILL_FILES + 1] = {
+    "           ", "vorss01.dat", "vorss02.dat", "vorss03.dat", "vorss04.dat", "vorss05.dat", "vorss06.dat"};
+const char *const skill_passage_file_names[SKILL_PASSAGES + 1] = {
+    "          ", "vorss01.p1", "vorss02.p1", "vorss03.p1", "vorss04.p1", "vorss05.p1", "vorss06.p1",
+    "vorss07.p1", "vorss08.p1", "vorss09.p1", "vorss10.p1", "vorss11.p1", "vorss12.p1"};
+const char *const skill_graph_file_names[SKILL_GRAPH_LABEL_SETS + 1] = {
+    "          ", "vorss01.g1", "vorss02.g1", "vorss03.g1", "vorss04.g1", "vorss05.g1"};
+// By topic_number, 22 characters each; the numbers are the passage kinds.
+const char *const skill_topic_names[SKILL_KINDS + 1] = {" ", " CONFLICTING VIEWPOINT", " RESEARCH SUMMARY     ",
+                                                         " DATA REPRESENTATION  "};
+
+char (*question_lines)[QUESTION_LINE_BYTES];
+char (*help_lines)[HELP_LINE_BYTES];
+char (*passage_lines)[PASSAGE_LINE_BYTES];
+
+int skill_kind, first_file, last_file, header_fields;
+int current_file, current_index, current_line;
+
+// The one-row SESSION STATUS table of the kind being drilled; every message
+// waits for the Space bar.
+void show_topic_results(int message, char[][HELP_LINE_BYTES])
+{
+    show_window(STATUS_WINDOW, 2);
+    clear_window(STATUS_WINDOW);
+    window_xy(STATUS_WINDOW, 0, 0);
+    window_puts(STATUS_WINDOW, "                                         CORRECT", 7);
+    window_xy(STATUS_WINDOW, 1, 0);
+    window_puts(STATUS_WINDOW, "  TOPIC                  QUESTIONS    try 1   try 2", 7);
+    char line[64];
+    snprintf(line, sizeof line, " %s     %2d        %2d      %2d", skill_topic_names[skill_kind],
+             questions_seen[skill_kind], correct_on_try[skill_kind][1], correct_on_try[skill_kind][2]);
+    window_xy(STATUS_WINDOW, 3, 0);
+    window_puts(STATUS_WINDOW, line, 13);
+    window_xy(STATUS_WINDOW, 5, 17);
+    window_puts(STATUS_WINDOW, results_messages[message], 12);
+    window_xy(STATUS_WINDOW, 6, 14);
+    window_puts(STATUS_WINDOW, "<SPACE BAR> CONTINUE", 7);
+    while ((window_getche(0) & 0xFF) != ' ') {
+    }
+    remove_window(STATUS_WINDOW, 0);
+}
+
+// An argument that is a decimal number from low to high, else -1.
+int number_argument(const char *text, int low, int high)
+{
+    size_t length = strlen(text);
+    if (length == 0 || length > 3 || strspn(text, "0123456789") != length) return -1;
+    int n = atoi(text);
+    return n >= low && n <= high ? n : -1;
+}
+
+// The menu always passes four good numbers; anything else could only lead
+// outside the tables, so the program says what it takes and stops.
+void read_arguments(int argc, char **argv)
+{
+    bool good = argc == 5;
+    if (good) {
+        skill_kind = number_argument(argv[1], 1, SKILL_KINDS);
+        first_file = number_argument(argv[2], 1, SKILL_FILES);
+        last_file = number_argument(argv[3], 1, SKILL_FILES);
+        header_fields = number_argument(argv[4], 0, MAX_HEADER_FIELDS);
+        good = skill_kind > 0 && first_file > 0 && last_file >= first_file && header_fields >= 0;
+    }
+    if (!good) fatal_lines("ERROR : arguments: kind 1-3, first file 1-6, last file first-6, fields 0-9 MAIN", 23);
+}
+
+void load_skill_file(int file)
+{
+    current_file = file;
+    load_question_file(question_lines, skill_question_file_names[file], SKILL_QUESTION_LINES, header_fields);
+}
+
+[[noreturn]] void last_question()
+{
+    show_topic_results(RESULTS_LAST_QUESTION, help_lines);
+    exit(-99);
+}
+
+void make_screen()
+{
+    clear_screen();
+    set_cursor(0, 0);
+    make_window(0, " VOR SCIENCE - [Skill Builders] ", 0, 0, 24, 78, 0);
+    make_window(1, "", 10, 2, 22, 76, 0);
+    make_window(7, "", 2, 3, 9, 75, 1);
+    make_window(4, "", 3, 4, 24, 77, 1);
+    make_window(STATUS_WINDOW, " SESSION STATUS ", 16, 10, 24, 62, 1);
+    make_window(GRAPH_SAVE_WINDOW, "", 0, 0, 24, 78, 0);
+    show_window(0, 1);
+    show_window(1, 1);
+    screen_puts(24, 0, key_hint, 7);
+    show_passage_hint(24, 41, ":  PASSAGE| Line");
+    show_window(7, 1);
+    window_xy(0, SELECTOR_ROW, 0);
+    window_puts(0, selector_row, 7);
+}
+
+void set_up_question_routine()
+{
+    two_try.topic_names = skill_topic_names;
+    two_try.highest_topic = SKILL_KINDS;
+    two_try.topic_column = 48;
+    two_try.student_name = nullptr;
+    two_try.answer_codes = nullptr;
+    two_try.first_miss_key_width = ANSWER_KEY_WIDTH;
+    two_try.passage_file_names = skill_passage_file_names;
+    two_try.passages = SKILL_PASSAGES;
+    two_try.passage_table_lines = SKILL_PASSAGE_LINES;
+    two_try.question_table_lines = SKILL_QUESTION_LINES;
+    two_try.highest_question = 999;  // only shown: the exercises number their questions freely
+    two_try.graph_file_names = skill_graph_file_names;
+    two_try.graphs = SKILL_GRAPH_LABEL_SETS;
+    two_try.graph_labels = skill_graph_labels;
+    two_try.graph_title = GRAPH_TITLE;
+    two_try.hint_left = 31;
+    two_try.show_topic_results = show_topic_results;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    start_up_checks(PROGRAM_VORSKILL);
+    question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
+    help_lines = help_line_buffer();
+    passage_lines = reinterpret_cast<char (*)[PASSAGE_LINE_BYTES]>(work_buffers[2]);
+    scroll_top = 3, scroll_left = 4, scroll_bottom = 8, scroll_right = 74;
+    passage_table_lines = SKILL_PASSAGE_LINES;
+    loaded_passage = 0;
+
+    make_screen();
+    load_help_file("vor_sts.hlp", help_lines);
+    read_arguments(argc, argv);
+    set_up_question_routine();
+    load_skill_file(first_file);
+    show_help_page(help_lines, 0);
+    current_index = 0;
+    current_line = FIRST_QUESTION_LINE;
+
+    for (;;) {
+        if (ask_question(question_lines, current_line, help_lines, passage_lines) == QUESTION_LEAVE) exit(-99);
+        if (++current_index <= header_fields) {
+            current_line = question_start[current_index];
+        } else if (current_file < last_file) {
+            load_skill_file(current_file + 1);
+            current_index = 0;
+            current_line = question_start[0];
+        } else {
+            last_question();
+        }
+        if (current_line == 0 && current_file == last_file) last_question();
+    }
+}

@@ -1,0 +1,143 @@
+// vortutor: Tutorial Mode. A coached walk through the 40 questions of the test,
+// from the first question the score file shows unanswered: two tries per
+// question, every choice explained, and counts by passage kind of the best
+// answers found on the first and on the second try. The first choice of every
+// question shown goes into the score file, with the status "Tutorial Mode in
+// progress" or, once question 40 has a choice, "completed".
+#include "data/content.h"
+#include "data/score.h"
+#include "kit/kit.h"
+#include "platform/platform.h"
+#include "present/graph_labels.h"
+#include "present/passage.h"
+#include "tutor/topic_results.h"
+#include "tutor/two_try.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void wait_space() {}
+
+namespace {
+
+constexpr int QUESTION_FILES = 4;
+constexpr int LAST_INDEX = QUESTION_BLOCKS - 1;
+
+const char key_hint[] = "  <ESC> EXIT :  <F1> HELP :  <F8> STATUS ";
+
+char (*question_lines)[QUESTION_LINE_BYTES];
+char (*help_lines)[HELP_LINE_BYTES];
+char (*passage_lines)[PASSAGE_LINE_BYTES];
+
+int current_file, current_index, current_line;
+
+void save_scores()
+{
+    scores.session_status = scores.answer_codes[QUESTION_COUNT - 1] == ANSWER_UNSEEN ? STATUS_TUTORIAL_IN_PROGRESS
+                                                                                       : STATUS_TUTORIAL_COMPLETED;
+    write_scores();
+}
+
+[[noreturn]] void leave()
+{
+    save_scores();
+    exit(-99);
+}
+
+// The walk has run out of questions: the table, Esc, the score file.
+[[noreturn]] void last_question()
+{
+    show_topic_results(RESULTS_LAST_QUESTION, help_lines);
+    leave();
+}
+
+void go_to_question_file(int file, int index)
+{
+    current_file = file;
+    load_question_file(question_lines, question_file_names[file]);
+    current_index = index;
+    current_line = question_start[index];
+}
+
+void make_screen()
+{
+    clear_screen();
+    set_cursor(0, 0);
+    make_window(0, " VOR SCIENCE - [Tutorial Mode] ", 0, 0, 24, 78, 0);
+    make_window(1, "", 10, 2, 22, 76, 0);
+    make_window(7, "", 2, 3, 9, 75, 1);
+    make_window(4, "", 3, 4, 24, 77, 1);
+    make_window(STATUS_WINDOW, " SESSION STATUS ", 14, 10, 24, 62, 1);
+    make_window(GRAPH_SAVE_WINDOW, "", 0, 0, 24, 78, 0);
+    show_window(0, 1);
+    show_window(1, 1);
+    screen_puts(24, 0, key_hint, 7);
+    show_passage_hint(24, 41, ":  PASSAGE| Line");
+    show_window(7, 1);
+    window_xy(0, SELECTOR_ROW, 0);
+    window_puts(0, selector_row, 7);
+}
+
+void set_up_question_routine()
+{
+    two_try.topic_names = tutorial_topic_names;
+    two_try.highest_topic = 3;
+    two_try.topic_column = 46;
+    two_try.student_name = scores.student_name;
+    two_try.answer_codes = scores.answer_codes;
+    two_try.first_miss_key_width = FIRST_MISS_KEY_WIDTH;
+    two_try.passage_file_names = passage_file_names;
+    two_try.passages = 14;
+    two_try.passage_table_lines = TEST_PASSAGE_LINES;
+    two_try.question_table_lines = TEST_QUESTION_LINES;
+    two_try.highest_question = QUESTION_COUNT;
+    two_try.graph_file_names = graph_file_names;
+    two_try.graphs = TEST_GRAPH_LABEL_SETS;
+    two_try.graph_labels = test_graph_labels;
+    two_try.graph_title = GRAPH_TITLE_INDENTED;
+    two_try.hint_left = 1;
+    two_try.show_topic_results = show_topic_results;
+}
+
+}  // namespace
+
+int main()
+{
+    start_up_checks(PROGRAM_VORTUTOR);
+    question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
+    help_lines = help_line_buffer();
+    passage_lines = reinterpret_cast<char (*)[PASSAGE_LINE_BYTES]>(work_buffers[2]);
+    scroll_top = 3, scroll_left = 4, scroll_bottom = 8, scroll_right = 74;
+    loaded_passage = 0;
+
+    make_screen();
+    load_help_file("vor_st.hlp", help_lines);
+    read_scores(KEEP_ALL);
+    set_up_question_routine();
+
+    int q = 1;
+    while (q <= QUESTION_COUNT && scores.answer_codes[q - 1] != ANSWER_UNSEEN) q++;
+    if (q > QUESTION_COUNT) {
+        show_topic_results(RESULTS_TEST_COMPLETED, help_lines);
+        exit(-99);
+    }
+    go_to_question_file((q - 1) / 10 + 1, (q - 1) % 10);
+    show_help_page(help_lines, 0);
+
+    // From here on the session ended from outside keeps the choices as Esc would.
+    platform_on_hangup(save_scores);
+    // A last file of fewer than ten questions may end before the resume point.
+    if (current_line == 0 && current_file == QUESTION_FILES) last_question();
+
+    for (;;) {
+        if (ask_question(question_lines, current_line, help_lines, passage_lines) == QUESTION_LEAVE) leave();
+        if (++current_index <= LAST_INDEX) {
+            current_line = question_start[current_index];
+        } else if (current_file < QUESTION_FILES) {
+            go_to_question_file(current_file + 1, 0);
+        } else {
+            last_question();
+        }
+        if (current_line == 0 && current_file == QUESTION_FILES) last_question();
+    }
+}
