@@ -1,4 +1,5 @@
 #include "figures.h"
+#include "source_text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,70 +8,6 @@
 #include <fstream>
 
 namespace {
-
-// ---- reading the content sources ------------------------------------------------
-
-bool read_lines(const std::string &path, std::vector<std::string> &lines, std::string &error)
-{
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return true;
-}
-
-std::string trimmed(const std::string &s)
-{
-    size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
-// The cells of a table row drawn with box characters ("│ 6 │ 37.6 │"); none when
-// the line is no such row.
-std::vector<std::string> table_cells(const std::string &line)
-{
-    static const std::string bar = "\xE2\x94\x82";  // │ in UTF-8
-    std::vector<std::string> parts;
-    size_t at = 0, next;
-    while ((next = line.find(bar, at)) != std::string::npos) {
-        parts.push_back(line.substr(at, next - at));
-        at = next + bar.size();
-    }
-    parts.push_back(line.substr(at));
-    if (parts.size() < 3) return {};
-    std::vector<std::string> cells;
-    for (size_t i = 1; i + 1 < parts.size(); i++) cells.push_back(trimmed(parts[i]));
-    return cells;
-}
-
-// A cell holding one number ("37.6", "14,500").
-bool cell_number(const std::string &cell, double &value)
-{
-    std::string digits;
-    for (char ch : cell)
-        if (ch != ',') digits += ch;
-    if (digits.empty() || !(isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '.')) return false;
-    char *end;
-    value = strtod(digits.c_str(), &end);
-    return *end == '\0';
-}
-
-bool all_numbers(const std::vector<std::string> &cells, size_t from, std::vector<double> &values)
-{
-    values.clear();
-    for (size_t i = from; i < cells.size(); i++) {
-        double v;
-        if (!cell_number(cells[i], v)) return false;
-        values.push_back(v);
-    }
-    return !values.empty();
-}
 
 int rounded(double v) { return static_cast<int>(std::lround(v)); }
 

@@ -1,18 +1,27 @@
 // vorbuild: makes the shipped content files from their UTF-8 sources.
 //
-//   vorbuild [--check] [CONTENT_DIR]        (CONTENT_DIR defaults to "content")
+//   vorbuild [--check] [--partial] [CONTENT_DIR]   (CONTENT_DIR defaults to "content")
 //
 // Sources in CONTENT_DIR/src, written in UTF-8:
 //   qNN.txt        question NN (01-40): keywords passage:, topic:, graph:, best:,
 //                  then the sections text:, explain X: (four, in letter order) and hint:
 //   vorsPP.p1.txt  passage PP (01-14): the title line, then the passage lines
 //   NAME.hlp.txt   help file NAME.hlp: pages, each introduced by "=== page N ===" (N 0-8)
+// and the skill builder's in CONTENT_DIR/src/skill (when that folder exists):
+//   qNN.txt        question NN (01-60) in the same layout; NN 01-10 make the first
+//                  file, 11-20 the second, and so on
+//   vorssPP.p1.txt passage PP (01-12)
 // Files made in CONTENT_DIR, in code page 437 with line feeds:
 //   vors05.dat .. vors08.dat   questions 1-10, 11-20, 21-30, 31-40
 //   vors01.p1 .. vors14.p1     the passages, line 1 led by the count of the lines after it
 //   as_vor.dat                 the answer key, taken from the questions
 //   NAME.hlp                   line 1 the page index (0 for a page the source lacks),
 //                              then the pages' lines
+//   vorss01.dat .. vorss06.dat the skill builder's questions 01-10, 11-20, ... 51-60;
+//                              each file numbers its questions as a run of the
+//                              skill builder shows them: 1-10 in files 1, 3 and 5,
+//                              11-20 in files 2, 4 and 6
+//   vorss01.p1 .. vorss12.p1   the skill builder's passages
 //
 // Trailing blanks of every line, and blank lines at the end of a section, a page
 // or a passage, are dropped. A character that code page 437 does not have, or
@@ -22,8 +31,12 @@
 // --check builds everything in memory and lists every shipped file that differs
 // from what its sources give (or is missing); it writes nothing. Exit status 0
 // when all is well, 1 otherwise.
+//
+// --partial, while sources are still being written: a file whose sources are
+// not all there yet is left out (and listed) instead of being an error.
 #include "data/content.h"
 #include "platform/cp437.h"
+#include "tools/skill_files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,14 +46,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 void wait_space() {}
 
 namespace {
 
-constexpr int QUESTIONS = 40;
-constexpr int PASSAGES = 14;
 constexpr int QUESTIONS_PER_FILE = 10;
 constexpr const char *KEY_FILE_NAME = "as_vor.dat";
 constexpr const char *KEY_TITLE = "VOR SCIENCE answer key";  // at most 22 characters
@@ -50,11 +62,70 @@ const char *const set_letters[2] = {"ABCD", "FGHJ"};
 constexpr size_t QUESTION_LINE_CHARS = QUESTION_LINE_BYTES - 2;  // 73
 constexpr size_t PASSAGE_LINE_CHARS = PASSAGE_LINE_BYTES - 2;    // 70
 constexpr size_t HELP_LINE_CHARS = 73;
-constexpr size_t QUESTION_FILE_LINES = TEST_QUESTION_LINES - 2;  // 248
-constexpr size_t PASSAGE_FILE_LINES = TEST_PASSAGE_LINES - 1;    // 79
 constexpr size_t HELP_FILE_LINES = 49;
 
+// The test's content, or the skill builder's.
+struct content_kind {
+    const char *folder;  // of the sources, under CONTENT_DIR/src
+    int questions, files, passages;
+    const char *const *question_files;  // by file, 1-based
+    const char *const *passage_files;   // by passage, 1-based
+    size_t question_file_lines;         // at most, or the file is not indexed
+    size_t passage_file_lines;          // at most, or the rest is never loaded
+    bool answer_key;
+    // The question_number of source question n, and the text of line 2 of file f.
+    int (*shown_number)(int n);
+    std::string (*line_two)(int file);
+};
+
+int test_number(int n) { return n; }
+int skill_number(int n) { return skill_question_number(skill_file_of(n), skill_block_of(n)); }
+
+std::string test_line_two(int file)
+{
+    int first = (file - 1) * QUESTIONS_PER_FILE + 1;
+    return "VOR SCIENCE questions " + std::to_string(first) + " to " + std::to_string(first + QUESTIONS_PER_FILE - 1);
+}
+
+std::string skill_line_two(int file)
+{
+    int first = skill_question_number(file, 0);
+    return std::string("VOR SCIENCE skill builder: ") + skill_kind_names[skill_kind_of_file(file)] + " questions " +
+           std::to_string(first) + " to " + std::to_string(first + QUESTIONS_PER_FILE - 1);
+}
+
+// The file limits are what the loaders read: a question file that fills the
+// program's table is not indexed, passage lines beyond the table never loaded.
+content_kind make_test_content()
+{
+    content_kind k{};
+    k.folder = "";
+    k.questions = 40, k.files = 4, k.passages = 14;
+    k.question_files = question_file_names, k.passage_files = passage_file_names;
+    k.question_file_lines = TEST_QUESTION_LINES - 2, k.passage_file_lines = TEST_PASSAGE_LINES - 1;
+    k.answer_key = true;
+    k.shown_number = test_number, k.line_two = test_line_two;
+    return k;
+}
+
+content_kind make_skill_content()
+{
+    content_kind k{};
+    k.folder = "skill/";
+    k.questions = SKILL_QUESTIONS, k.files = SKILL_FILES, k.passages = SKILL_PASSAGES;
+    k.question_files = skill_question_file_names, k.passage_files = skill_passage_file_names;
+    k.question_file_lines = SKILL_QUESTION_LINES - 2, k.passage_file_lines = SKILL_PASSAGE_LINES - 1;
+    k.answer_key = false;
+    k.shown_number = skill_number, k.line_two = skill_line_two;
+    return k;
+}
+
+const content_kind test_content = make_test_content();
+const content_kind skill_content = make_skill_content();
+
 std::vector<std::string> errors;
+bool partial = false;
+std::vector<std::string> left_out;  // with --partial: files not made, and why
 
 void error_at(const std::string &file, int line, const std::string &message)
 {
@@ -364,6 +435,7 @@ bool parse_question(int q, const std::vector<source_line> &lines, const std::str
     return ok;
 }
 
+// The lines of a question block; q is the question_number it shows.
 std::vector<std::string> block_lines(int q, const question &x, const std::string &file, bool &ok)
 {
     std::vector<int> fields = {static_cast<int>(x.text.size())};
@@ -523,62 +595,97 @@ std::vector<std::string> shipped_help_files(const std::string &dir)
     return names;
 }
 
-void build_all(const std::string &dir, std::map<std::string, std::string> &outputs)
+bool folder_exists(const std::string &path)
 {
-    const std::string src = dir + "/src/";
-    // Questions, then the four question files and the answer key.
-    std::vector<question> questions(QUESTIONS + 1);
-    bool questions_ok = true;
-    for (int q = 1; q <= QUESTIONS; q++) {
-        std::string shown = src + "q" + two_digits(q) + ".txt";
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool source_exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+void build_questions(const std::string &dir, const content_kind &kind, std::map<std::string, std::string> &outputs)
+{
+    const std::string src = dir + "/src/" + kind.folder;
+    auto source_name = [&](int n) { return src + "q" + two_digits(n) + ".txt"; };
+    std::vector<question> questions(static_cast<size_t>(kind.questions) + 1);
+    std::vector<bool> usable(static_cast<size_t>(kind.files) + 1, true);
+    std::vector<std::string> missing(static_cast<size_t>(kind.files) + 1);
+    for (int n = 1; n <= kind.questions; n++) {
+        std::string shown = source_name(n);
+        int file = (n - 1) / QUESTIONS_PER_FILE + 1;
+        if (partial && !source_exists(shown)) {
+            usable[file] = false;
+            missing[file] += (missing[file].empty() ? " q" : ", q") + two_digits(n) + ".txt";
+            continue;
+        }
         std::vector<source_line> lines;
         bool read = read_source(shown, shown, lines);
         if (!lines.empty() || read) {
-            if (!parse_question(q, lines, shown, questions[q])) questions_ok = false;
+            if (!parse_question(n, lines, shown, questions[n])) usable[file] = false;
         }
-        if (!read) questions_ok = false;
+        if (!read) usable[file] = false;
     }
-    if (questions_ok) {
-        for (int f = 1; f <= 4; f++) {
-            int first_q = (f - 1) * QUESTIONS_PER_FILE + 1;
-            std::vector<int> counts = {QUESTIONS_PER_FILE};
-            std::vector<std::string> body;
-            bool ok = true;
-            for (int q = first_q; q < first_q + QUESTIONS_PER_FILE; q++) {
-                std::vector<std::string> block =
-                    block_lines(q, questions[q], src + "q" + two_digits(q) + ".txt", ok);
-                if (q < first_q + QUESTIONS_PER_FILE - 1) counts.push_back(static_cast<int>(block.size()));
-                body.insert(body.end(), block.begin(), block.end());
-            }
-            std::string header;
-            if (!format_fields(counts, question_file_names[f], 1, "file header", header)) ok = false;
-            size_t lines = 2 + body.size();
-            if (lines > QUESTION_FILE_LINES)
-                error_at(question_file_names[f], 0,
-                         "questions " + std::to_string(first_q) + " to " + std::to_string(first_q + 9) + " make " +
-                             std::to_string(lines) + " lines, at most " + std::to_string(QUESTION_FILE_LINES) +
-                             " (a longer file is not indexed)");
-            if (!ok) continue;
-            std::string line_two = "VOR SCIENCE questions " + std::to_string(first_q) + " to " +
-                                   std::to_string(first_q + QUESTIONS_PER_FILE - 1);
-            outputs[question_file_names[f]] = header + "\n" + line_two + "\n" + join_lines(body);
+    bool all_usable = true;
+    for (int f = 1; f <= kind.files; f++) {
+        if (!usable[f]) {
+            all_usable = false;
+            if (!missing[f].empty())
+                left_out.push_back(std::string(kind.question_files[f]) + ": not made, these sources in " + src +
+                                   " are not there yet:" + missing[f]);
+            continue;
         }
-        std::string key = std::string(KEY_TITLE) + "\n";
-        for (int q = 1; q <= QUESTIONS; q++) key += static_cast<char>('0' + questions[q].best);
-        for (int q = 1; q <= QUESTIONS; q++) {
-            int t = questions[q].topic;
-            if (t < 0 || t > 9) {
-                error_at(src + "q" + two_digits(q) + ".txt", 0, "topic " + std::to_string(t) + " is not one digit");
-                t = 0;
-            }
-            key += static_cast<char>('0' + t);
+        int first_n = (f - 1) * QUESTIONS_PER_FILE + 1;
+        std::vector<int> counts = {QUESTIONS_PER_FILE};
+        std::vector<std::string> body;
+        bool ok = true;
+        for (int n = first_n; n < first_n + QUESTIONS_PER_FILE; n++) {
+            std::vector<std::string> block = block_lines(kind.shown_number(n), questions[n], source_name(n), ok);
+            if (n < first_n + QUESTIONS_PER_FILE - 1) counts.push_back(static_cast<int>(block.size()));
+            body.insert(body.end(), block.begin(), block.end());
         }
-        outputs[KEY_FILE_NAME] = key + "\n";
+        std::string header;
+        if (!format_fields(counts, kind.question_files[f], 1, "file header", header)) ok = false;
+        size_t lines = 2 + body.size();
+        if (lines > kind.question_file_lines) {
+            int first_shown = kind.shown_number(first_n);
+            std::string sources = kind.answer_key
+                                      ? std::string()
+                                      : " (q" + two_digits(first_n) + ".txt to q" + two_digits(first_n + 9) + ".txt)";
+            error_at(kind.question_files[f], 0,
+                     "questions " + std::to_string(first_shown) + " to " + std::to_string(first_shown + 9) + sources +
+                         " make " + std::to_string(lines) + " lines, at most " +
+                         std::to_string(kind.question_file_lines) + " (a longer file is not indexed)");
+        }
+        if (!ok) continue;
+        outputs[kind.question_files[f]] = header + "\n" + kind.line_two(f) + "\n" + join_lines(body);
     }
+    if (!kind.answer_key || !all_usable) return;
+    std::string key = std::string(KEY_TITLE) + "\n";
+    for (int n = 1; n <= kind.questions; n++) key += static_cast<char>('0' + questions[n].best);
+    for (int n = 1; n <= kind.questions; n++) {
+        int t = questions[n].topic;
+        if (t < 0 || t > 9) {
+            error_at(source_name(n), 0, "topic " + std::to_string(t) + " is not one digit");
+            t = 0;
+        }
+        key += static_cast<char>('0' + t);
+    }
+    outputs[KEY_FILE_NAME] = key + "\n";
+}
 
-    // Passages.
-    for (int p = 1; p <= PASSAGES; p++) {
-        std::string shown = src + passage_file_names[p] + ".txt";
+void build_passages(const std::string &dir, const content_kind &kind, std::map<std::string, std::string> &outputs)
+{
+    const std::string src = dir + "/src/" + kind.folder;
+    for (int p = 1; p <= kind.passages; p++) {
+        std::string shown = src + kind.passage_files[p] + ".txt";
+        if (partial && !source_exists(shown)) {
+            left_out.push_back(std::string(kind.passage_files[p]) + ": not made, " + shown + " is not there yet");
+            continue;
+        }
         std::vector<source_line> lines;
         if (!read_source(shown, shown, lines)) continue;
         std::vector<std::string> text;
@@ -588,10 +695,10 @@ void build_all(const std::string &dir, std::map<std::string, std::string> &outpu
             error_at(shown, 0, "empty passage");
             continue;
         }
-        if (text.size() > PASSAGE_FILE_LINES)
+        if (text.size() > kind.passage_file_lines)
             error_at(shown, 0,
                      std::to_string(text.size() - 1) + " lines after the title, at most " +
-                         std::to_string(PASSAGE_FILE_LINES - 1) + " (the rest would never be loaded)");
+                         std::to_string(kind.passage_file_lines - 1) + " (the rest would never be loaded)");
         const std::string &title = text[0];
         std::string line_one = std::to_string(text.size() - 1);
         if (!title.empty() && title[0] != ' ') line_one += ' ';
@@ -603,7 +710,18 @@ void build_all(const std::string &dir, std::map<std::string, std::string> &outpu
         for (size_t i = 1; i < text.size(); i++)
             check_length(text[i], PASSAGE_LINE_CHARS, shown, static_cast<int>(i + 1));
         text[0] = line_one;
-        outputs[passage_file_names[p]] = join_lines(text);
+        outputs[kind.passage_files[p]] = join_lines(text);
+    }
+}
+
+void build_all(const std::string &dir, std::map<std::string, std::string> &outputs)
+{
+    const std::string src = dir + "/src/";
+    build_questions(dir, test_content, outputs);
+    build_passages(dir, test_content, outputs);
+    if (folder_exists(src + skill_content.folder)) {
+        build_questions(dir, skill_content, outputs);
+        build_passages(dir, skill_content, outputs);
     }
 
     // Help files.
@@ -637,8 +755,10 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--check") == 0) {
             check = true;
+        } else if (strcmp(argv[i], "--partial") == 0) {
+            partial = true;
         } else if (argv[i][0] == '-') {
-            fprintf(stderr, "usage: vorbuild [--check] [CONTENT_DIR]\n");
+            fprintf(stderr, "usage: vorbuild [--check] [--partial] [CONTENT_DIR]\n");
             return 2;
         } else {
             dir = argv[i];
@@ -649,6 +769,7 @@ int main(int argc, char **argv)
     std::map<std::string, std::string> outputs;
     build_all(dir, outputs);
     for (const std::string &e : errors) printf("%s\n", e.c_str());
+    for (const std::string &l : left_out) printf("%s\n", l.c_str());
     if (!errors.empty()) {
         printf("vorbuild: %zu error%s in the sources of %s; nothing written\n", errors.size(),
                errors.size() == 1 ? "" : "s", dir.c_str());

@@ -7,9 +7,12 @@
 // Every file the test programs open is checked: the question files vors05.dat
 // to vors08.dat, the passages vors01.p1 to vors14.p1, the six help files, the
 // answer key as_vor.dat, the logo vorlogo.pic and the graphs vors01.g2 to
-// vors03.g2. A missing file is an error. With --partial only the files that are
-// there are checked, and the answer key only against the questions that are
-// there (for small test fixtures).
+// vors03.g2; and every file the skill builder opens: vorss01.dat to
+// vorss06.dat (read with its own table of 300 lines and the N = 9 header fields
+// its menu passes), vorss01.p1 to vorss12.p1 (at most 59 lines read) and
+// vorss01.g1 to vorss05.g1. A missing file is an error. With --partial only the
+// files that are there are checked, and the answer key only against the
+// questions that are there (for small test fixtures).
 //
 // Window sizes are counted in screen cells: the markup characters '{', '}', '@'
 // (and '~' in the four question programs) take no cell. A line that fills its
@@ -22,6 +25,7 @@
 #include "kit/kit.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "tools/skill_files.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -38,16 +42,17 @@ namespace {
 constexpr int QUESTIONS = 40;
 constexpr int PASSAGES = 14;
 constexpr int GRAPHS = 3;
+constexpr int TEST_FILES = 4;
 constexpr int QUESTION_LINE_CHARS = QUESTION_LINE_BYTES - 2;  // 73 before the line end
 constexpr int PASSAGE_LINE_CHARS = PASSAGE_LINE_BYTES - 2;    // 70
 constexpr int HELP_LINE_CHARS = HELP_LINE_BYTES - 2;          // 73
-constexpr int TEST_FILE_MAX_LINES = TEST_QUESTION_LINES - 2;  // 248
-constexpr int PASSAGE_MAX_LINES = TEST_PASSAGE_LINES - 1;     // 79
 constexpr int HELP_MAX_LINES = HELP_LINES - 1;                // 49
 constexpr int QUESTION_WINDOW_ROWS = 11;                      // window 1, rows 11-21
 constexpr int QUESTION_WINDOW_CELLS = 72;  // windows 1, 2 and 3 have 73 interior columns
 constexpr int EXPLANATION_MODE_ROWS = 18;  // its window grows upward from row 19 to row 0
 constexpr int TUTOR_WINDOW_ROWS = 20;      // window 2 and the hint window grow upward from row 21
+constexpr int SKILL_HINT_CELLS = 42;       // the skill builder's hint window: columns 31 to 75
+constexpr int SKILL_HINT_ROWS = 3;
 constexpr int LONG_TABLE_LINES = 1000;
 constexpr const char *KEY_FILE_NAME = "as_vor.dat";
 constexpr int KEY_TITLE_CHARS = 22;
@@ -55,6 +60,62 @@ const char *const set_letters[2] = {"ABCD", "FGHJ"};
 
 bool partial = false;
 int problems = 0;
+
+// The test's content, or the skill builder's: the files, the tables the
+// programs read them into, and the rules their questions follow.
+struct content_set {
+    const char *const *question_files;  // by file, 1-based
+    int files;
+    const char *const *passage_files;  // by passage, 1-based
+    int passages;
+    const char *const *graph_files;  // by graph, 1-based
+    int graphs;
+    int question_table_lines;  // files of up to this less 2 lines are indexed
+    int header_fields;         // block counts read from the file header
+    int passage_table_lines;   // up to this less 1 lines are read
+    int full_files;            // files 1 to full_files hold ten blocks
+    int hint_cells, hint_rows;
+    const char *hint_window;
+    bool explanation_mode;  // vorexpl shows these questions
+    bool skill;
+};
+
+content_set make_test_set()
+{
+    content_set s{};
+    s.question_files = question_file_names, s.files = TEST_FILES;
+    s.passage_files = passage_file_names, s.passages = PASSAGES;
+    s.graph_files = graph_file_names, s.graphs = GRAPHS;
+    s.question_table_lines = TEST_QUESTION_LINES, s.header_fields = TEST_FILE_HEADER_FIELDS;
+    s.passage_table_lines = TEST_PASSAGE_LINES;
+    s.full_files = 3;  // the fourth may end early
+    s.hint_cells = QUESTION_WINDOW_CELLS, s.hint_rows = TUTOR_WINDOW_ROWS, s.hint_window = "hint window";
+    s.explanation_mode = true, s.skill = false;
+    return s;
+}
+
+content_set make_skill_set()
+{
+    content_set s{};
+    s.question_files = skill_question_file_names, s.files = SKILL_FILES;
+    s.passage_files = skill_passage_file_names, s.passages = SKILL_PASSAGES;
+    s.graph_files = skill_graph_file_names, s.graphs = SKILL_GRAPHS;
+    s.question_table_lines = SKILL_QUESTION_LINES, s.header_fields = SKILL_HEADER_FIELDS;
+    s.passage_table_lines = SKILL_PASSAGE_LINES;
+    s.full_files = SKILL_FILES;
+    s.hint_cells = SKILL_HINT_CELLS, s.hint_rows = SKILL_HINT_ROWS, s.hint_window = "skill builder's hint window";
+    s.explanation_mode = false, s.skill = true;
+    return s;
+}
+
+const content_set test_set = make_test_set();
+const content_set skill_set = make_skill_set();
+
+// The question_number of block b (0-9) of file f, as the programs show it.
+int question_number_of(const content_set &set, int file, int block)
+{
+    return set.skill ? skill_question_number(file, block) : 10 * (file - 1) + block + 1;
+}
 
 void report(const char *file, int line, const char *format, ...)
 {
@@ -255,7 +316,7 @@ std::string field_text(const char *line, int at)
 
 // ---- question files ---------------------------------------------------------------
 
-char question_table[TEST_QUESTION_LINES][QUESTION_LINE_BYTES];
+char question_table[SKILL_QUESTION_LINES][QUESTION_LINE_BYTES];  // the larger of the two programs' tables
 char long_question_table[LONG_TABLE_LINES][QUESTION_LINE_BYTES];
 
 struct question_found {
@@ -271,17 +332,17 @@ const char *const header_field_names[16] = {
     "question_number", "best_answer",     "choice_rows[1]",   "choice_rows[2]",   "choice_rows[3]",   "choice_rows[4]",
     "passage_number", "choice_set",       "topic_number",     "graph_number"};
 
-void check_block(int file, int block, int start, char (*t)[QUESTION_LINE_BYTES], const loaded_lines &l,
-                 int expected_size, bool last_block)
+void check_block(const content_set &set, int file, int block, int start, char (*t)[QUESTION_LINE_BYTES],
+                 const loaded_lines &l, int expected_size, bool last_block)
 {
-    const char *name = question_file_names[file];
+    const char *name = set.question_files[file];
     int entries = l.entries;
     int at = l.file_line[start];
     const char *header = t[start];
     for (int f = 0; f < 16; f++)
         if (!good_field(header, 3 * f, false)) {
-            report(name, at, "block %d header: %s (\"%s\") is not a right-aligned number", block,
-                   header_field_names[f], field_text(header, 3 * f).c_str());
+            report(name, at, "block %d header: %s (\"%s\") is not a right-aligned number", block, header_field_names[f],
+                   field_text(header, 3 * f).c_str());
             return;
         }
     question_header h = read_question_header(header);
@@ -294,85 +355,105 @@ void check_block(int file, int block, int start, char (*t)[QUESTION_LINE_BYTES],
         report(name, at, "block %d, the last, ends at line %d but the file has %d lines", block, start + size - 1,
                entries);
 
-    int q = 10 * (file - 1) + block + 1;
+    int q = question_number_of(set, file, block);
+    // In the skill builder the same numbers come back in every kind: name the source too.
+    char label[40];
+    if (set.skill)
+        snprintf(label, sizeof label, "question %d (q%02d)", q, skill_source_number(file, block));
+    else
+        snprintf(label, sizeof label, "question %d", q);
     if (h.question_number != q)
         report(name, at, "block %d: question_number %d, but this block is question %d", block, h.question_number, q);
     if (h.best_answer < 1 || h.best_answer > 4)
-        report(name, at, "question %d: best_answer %d is not 1 to 4", q, h.best_answer);
+        report(name, at, "%s: best_answer %d is not 1 to 4", label, h.best_answer);
     if (h.choice_set != 0 && h.choice_set != 1)
-        report(name, at, "question %d: choice_set %d is not 0 or 1", q, h.choice_set);
+        report(name, at, "%s: choice_set %d is not 0 or 1", label, h.choice_set);
     else if (h.choice_set != (q % 2 == 0 ? 1 : 0))
-        report(name, at, "question %d: choice_set %d, but %s questions use %s", q, h.choice_set,
-               q % 2 ? "odd" : "even", q % 2 ? "A B C D (0)" : "F G H J (1)");
-    if (h.passage_number < 1 || h.passage_number > PASSAGES)
-        report(name, at, "question %d: passage_number %d is not 1 to 14", q, h.passage_number);
-    if (h.topic_number < 1 || h.topic_number > 3)
-        report(name, at, "question %d: topic_number %d is not 1 to 3", q, h.topic_number);
-    if (h.graph_number < 0 || h.graph_number > GRAPHS)
-        report(name, at, "question %d: graph_number %d is not 0 to 3", q, h.graph_number);
+        report(name, at, "%s: choice_set %d, but %s questions use %s", label, h.choice_set, q % 2 ? "odd" : "even",
+               q % 2 ? "A B C D (0)" : "F G H J (1)");
+    if (h.passage_number < 1 || h.passage_number > set.passages)
+        report(name, at, "%s: passage_number %d is not 1 to %d", label, h.passage_number, set.passages);
+    else if (set.skill && skill_kind_of_passage(h.passage_number) != skill_kind_of_file(file))
+        report(name, at, "%s: passage_number %d is a %s passage, but this file's questions are %s (passages %d to %d)",
+               label, h.passage_number, skill_kind_names[skill_kind_of_passage(h.passage_number)],
+               skill_kind_names[skill_kind_of_file(file)], 4 * skill_kind_of_file(file) - 3,
+               4 * skill_kind_of_file(file));
+    if (set.skill) {
+        int kind = skill_kind_of_file(file);
+        if (h.topic_number != kind)
+            report(name, at, "%s: topic_number %d, but the questions of %s are %s (topic %d)", label, h.topic_number,
+                   name, skill_kind_names[kind], kind);
+    } else if (h.topic_number < 1 || h.topic_number > 3) {
+        report(name, at, "%s: topic_number %d is not 1 to 3", label, h.topic_number);
+    }
+    if (h.graph_number < 0 || h.graph_number > set.graphs)
+        report(name, at, "%s: graph_number %d is not 0 to %d", label, h.graph_number, set.graphs);
     if (h.text_lines > QUESTION_WINDOW_ROWS)
-        report(name, at, "question %d: text of %d lines, the question window shows %d", q, h.text_lines,
+        report(name, at, "%s: text of %d lines, the question window shows %d", label, h.text_lines,
                QUESTION_WINDOW_ROWS);
     for (int c = 1; c <= 4; c++) {
         int n = h.explain_lines[c];
         if (n < 1 || n > TUTOR_WINDOW_ROWS)
             report(name, at,
-                   "question %d: explanation of choice %d has %d lines; 1 to %d fit the tutorial window "
+                   "%s: explanation of choice %d has %d lines; 1 to %d fit the tutorial window "
                    "(rows 20-n to 21)",
-                   q, c, n, TUTOR_WINDOW_ROWS);
+                   label, c, n, TUTOR_WINDOW_ROWS);
     }
-    if (h.hint_lines < 1 || h.hint_lines > TUTOR_WINDOW_ROWS)
-        report(name, at, "question %d: hint of %d lines; 1 to %d fit the hint window (rows 20-n to 21)", q,
-               h.hint_lines, TUTOR_WINDOW_ROWS);
-    if (h.best_answer >= 1 && h.best_answer <= 4) {
+    if (h.hint_lines < 1 || h.hint_lines > set.hint_rows)
+        report(name, at, "%s: hint of %d lines; 1 to %d fit the %s%s", label, h.hint_lines, set.hint_rows,
+               set.hint_window, set.skill ? "" : " (rows 20-n to 21)");
+    if (set.explanation_mode && h.best_answer >= 1 && h.best_answer <= 4) {
         int best_rows = h.explain_lines[h.best_answer] + 1;
         for (int w = 1; w <= 4; w++) {
             if (w == h.best_answer) continue;
             int n = best_rows + h.explain_lines[w] + 1;
             if (n > EXPLANATION_MODE_ROWS)
                 report(name, at,
-                       "question %d: the Explanation Mode window for choice %d against the best answer needs "
+                       "%s: the Explanation Mode window for choice %d against the best answer needs "
                        "%d rows, at most %d",
-                       q, w, n, EXPLANATION_MODE_ROWS);
+                       label, w, n, EXPLANATION_MODE_ROWS);
         }
         if (best_rows + 2 > EXPLANATION_MODE_ROWS)
-            report(name, at, "question %d: the Explanation Mode window for a skipped question needs %d rows, at most %d",
-                   q, best_rows + 2, EXPLANATION_MODE_ROWS);
+            report(name, at, "%s: the Explanation Mode window for a skipped question needs %d rows, at most %d", label,
+                   best_rows + 2, EXPLANATION_MODE_ROWS);
     }
 
     // The lines themselves, as far as the file has them.
-    int set = h.choice_set == 1 ? 1 : h.choice_set == 0 ? 0 : (q % 2 == 0 ? 1 : 0);
-    const char *letters = set_letters[set];
+    int choices = h.choice_set == 1 ? 1 : h.choice_set == 0 ? 0 : (q % 2 == 0 ? 1 : 0);
+    const char *letters = set_letters[choices];
     for (int c = 1; c <= 4; c++) {
         int r = h.choice_rows[c];
         if (r < 0 || r >= QUESTION_WINDOW_ROWS) {
-            report(name, at, "question %d: choice_rows[%d] = %d lies outside the question window (rows 0 to 10)", q,
-                   c, r);
+            report(name, at, "%s: choice_rows[%d] = %d lies outside the question window (rows 0 to 10)", label, c, r);
             continue;
         }
         int entry = start + 1 + r;
         if (r >= h.text_lines || entry > entries) {
-            report(name, at, "question %d: choice_rows[%d] = %d is not a line of the question text", q, c, r);
+            report(name, at, "%s: choice_rows[%d] = %d is not a line of the question text", label, c, r);
             continue;
         }
         if (t[entry][0] != letters[c - 1] || t[entry][1] != ' ')
-            report(name, l.file_line[entry], "question %d: choice_rows[%d] = %d, but this line does not start with \"%c \"",
-                   q, c, r, letters[c - 1]);
+            report(name, l.file_line[entry], "%s: choice_rows[%d] = %d, but this line does not start with \"%c \"",
+                   label, c, r, letters[c - 1]);
     }
     int entry = start + 1;
     struct part {
         int lines;
+        int cells;
         const char *window;
-    } parts[6] = {{h.text_lines, "question window"},    {h.explain_lines[1], "explanation window"},
-                  {h.explain_lines[2], "explanation window"}, {h.explain_lines[3], "explanation window"},
-                  {h.explain_lines[4], "explanation window"}, {h.hint_lines, "hint window"}};
+    } parts[6] = {{h.text_lines, QUESTION_WINDOW_CELLS, "question window"},
+                  {h.explain_lines[1], QUESTION_WINDOW_CELLS, "explanation window"},
+                  {h.explain_lines[2], QUESTION_WINDOW_CELLS, "explanation window"},
+                  {h.explain_lines[3], QUESTION_WINDOW_CELLS, "explanation window"},
+                  {h.explain_lines[4], QUESTION_WINDOW_CELLS, "explanation window"},
+                  {h.hint_lines, set.hint_cells, set.hint_window}};
     for (const part &p : parts)
         for (int i = 0; i < p.lines && entry <= entries; i++, entry++) {
-            check_cells(l, entry, t[entry], true, QUESTION_WINDOW_CELLS, p.window);
+            check_cells(l, entry, t[entry], true, p.cells, p.window);
             check_markup(l, entry, t[entry], true);
         }
 
-    if (h.question_number == q) {
+    if (!set.skill && h.question_number == q) {
         found[q].present = true;
         found[q].best = h.best_answer;
         found[q].topic = h.topic_number;
@@ -381,23 +462,23 @@ void check_block(int file, int block, int start, char (*t)[QUESTION_LINE_BYTES],
     }
 }
 
-void check_question_file(int file)
+void check_question_file(const content_set &set, int file)
 {
-    const char *name = question_file_names[file];
+    const char *name = set.question_files[file];
     if (!usable(name)) return;
     int entries = count_entries(name, QUESTION_LINE_BYTES);
     memset(question_table, 0, sizeof question_table);
     for (short &s : question_start) s = -1;
-    load_question_file(question_table, name);
-    char (*t)[QUESTION_LINE_BYTES] = question_table;
+    load_question_file(question_table, name, set.question_table_lines, set.header_fields);
+    char(*t)[QUESTION_LINE_BYTES] = question_table;
     if (question_start[0] == -1) {
         report(name, 0,
                "%d lines, at most %d: the programs read only part of it and keep the blocks of the file "
                "loaded before",
-               entries, TEST_FILE_MAX_LINES);
+               entries, set.question_table_lines - 2);
         if (entries >= LONG_TABLE_LINES - 1) return;
         memset(long_question_table, 0, sizeof long_question_table);
-        load_question_file(long_question_table, name, LONG_TABLE_LINES);
+        load_question_file(long_question_table, name, LONG_TABLE_LINES, set.header_fields);
         t = long_question_table;
     }
     if (entries == 0) {
@@ -406,11 +487,12 @@ void check_question_file(int file)
     }
     loaded_lines l = map_lines(name, t, entries, QUESTION_LINE_CHARS);
 
-    // File header: nine counts at positions 4-30; after a count of 0 every
+    // File header: the counts at positions 4 onwards; after a count of 0 every
     // count must be 0, since a later one would restart the running sum.
     const char *file_header = t[1];
     int counts[QUESTION_BLOCKS - 1];
-    for (int j = 0; j < QUESTION_BLOCKS - 1; j++) {
+    int fields = set.header_fields;
+    for (int j = 0; j < fields; j++) {
         if (!good_field(file_header, 3 * (j + 1), false)) {
             report(name, 1, "file header: the count of block %d (\"%s\") is not a right-aligned number", j,
                    field_text(file_header, 3 * (j + 1)).c_str());
@@ -418,11 +500,11 @@ void check_question_file(int file)
         }
         counts[j] = header_field(file_header, j + 1);
     }
-    int blocks = QUESTION_BLOCKS;
-    for (int j = 0; j < QUESTION_BLOCKS - 1; j++)
+    int blocks = fields + 1;
+    for (int j = 0; j < fields; j++)
         if (counts[j] == 0) {
             blocks = j + 1;
-            for (int k = j + 1; k < QUESTION_BLOCKS - 1; k++)
+            for (int k = j + 1; k < fields; k++)
                 if (counts[k] != 0) {
                     report(name, 1,
                            "file header: block %d counts %d lines after the zero count of block %d: the running "
@@ -432,8 +514,13 @@ void check_question_file(int file)
                 }
             break;
         }
-    if (file <= 3 && blocks < QUESTION_BLOCKS)
-        report(name, 1, "holds %d question block%s; question files 1 to 3 hold 10", blocks, blocks == 1 ? "" : "s");
+    if (file <= set.full_files && blocks < QUESTION_BLOCKS) {
+        if (set.skill)
+            report(name, 1, "holds %d question block%s; every skill-builder question file holds 10", blocks,
+                   blocks == 1 ? "" : "s");
+        else
+            report(name, 1, "holds %d question block%s; question files 1 to 3 hold 10", blocks, blocks == 1 ? "" : "s");
+    }
 
     for (int k = 0; k < blocks; k++) {
         int start = question_start[k];
@@ -442,30 +529,31 @@ void check_question_file(int file)
             break;
         }
         // the count of the last block is 0 (or absent, for block 9): it ends with the file
-        check_block(file, k, start, t, l, k < QUESTION_BLOCKS - 1 ? counts[k] : 0, k == blocks - 1);
+        check_block(set, file, k, start, t, l, k < fields ? counts[k] : 0, k == blocks - 1);
     }
 }
 
 // ---- passages ---------------------------------------------------------------------
 
-char passage_table[TEST_PASSAGE_LINES][PASSAGE_LINE_BYTES];
+char passage_table[TEST_PASSAGE_LINES][PASSAGE_LINE_BYTES];  // the larger of the two programs' tables
 
-void check_passage(int p)
+void check_passage(const content_set &set, int p)
 {
-    const char *name = passage_file_names[p];
+    const char *name = set.passage_files[p];
     if (!usable(name)) return;
+    const int max_lines = set.passage_table_lines - 1;  // 79 in the test, 59 in the skill builder
     int entries = count_entries(name, PASSAGE_LINE_BYTES);
     memset(passage_table, 0, sizeof passage_table);
-    load_passage_file(passage_table, name);
-    int loaded = entries < PASSAGE_MAX_LINES ? entries : PASSAGE_MAX_LINES;
+    load_passage_file(passage_table, name, set.passage_table_lines);
+    int loaded = entries < max_lines ? entries : max_lines;
     if (loaded == 0) {
         report(name, 0, "empty");
         return;
     }
     loaded_lines l = map_lines(name, passage_table, loaded, PASSAGE_LINE_CHARS);
-    if (entries > PASSAGE_MAX_LINES)
-        report(name, 0, "%d lines, at most %d (line 1 and 78 passage lines): the rest is never loaded", entries,
-               PASSAGE_MAX_LINES);
+    if (entries > max_lines)
+        report(name, 0, "%d lines, at most %d (line 1 and %d passage lines): the rest is never loaded", entries,
+               max_lines, max_lines - 1);
     for (int i = 1; i <= loaded; i++) check_markup(l, i, passage_table[i], true);
 
     const char *first = passage_table[1];
@@ -476,9 +564,9 @@ void check_passage(int p)
         return;
     }
     int n = field_number(first);
-    if (n > PASSAGE_MAX_LINES - 1)
-        report(name, 1, "line 1 counts %d lines after it, at most %d", n, PASSAGE_MAX_LINES - 1);
-    else if (entries <= PASSAGE_MAX_LINES && n + 1 != entries)
+    if (n > max_lines - 1)
+        report(name, 1, "line 1 counts %d lines after it, at most %d", n, max_lines - 1);
+    else if (entries <= max_lines && n + 1 != entries)
         report(name, 1, "line 1 counts %d line%s after it, the file has %d: %s", n, n == 1 ? "" : "s", entries - 1,
                n + 1 > entries ? "the pager would show lines left over from another passage"
                                : "the last lines are never shown");
@@ -638,9 +726,8 @@ void check_logo()
 
 bool in_gap(unsigned offset) { return (offset >= 8000 && offset < 8192) || (offset >= 16192 && offset < 16384); }
 
-void check_graph(int g)
+void check_graph(const char *name)
 {
-    const char *name = graph_file_names[g];
     if (!usable(name)) return;
     std::vector<unsigned char> bytes;
     read_bytes(name, bytes);
@@ -697,12 +784,15 @@ int main(int argc, char **argv)
     headless_use(3);
     start_up_checks(PROGRAM_VORSTART);
 
-    for (int f = 1; f <= 4; f++) check_question_file(f);
-    for (int p = 1; p <= PASSAGES; p++) check_passage(p);
+    for (int f = 1; f <= test_set.files; f++) check_question_file(test_set, f);
+    for (int p = 1; p <= test_set.passages; p++) check_passage(test_set, p);
     for (const help_rule &rule : help_rules) check_help(rule);
     check_key();
     check_logo();
-    for (int g = 1; g <= GRAPHS; g++) check_graph(g);
+    for (int g = 1; g <= test_set.graphs; g++) check_graph(test_set.graph_files[g]);
+    for (int f = 1; f <= skill_set.files; f++) check_question_file(skill_set, f);
+    for (int p = 1; p <= skill_set.passages; p++) check_passage(skill_set, p);
+    for (int g = 1; g <= skill_set.graphs; g++) check_graph(skill_set.graph_files[g]);
 
     platform_end();
     if (problems) {

@@ -1,5 +1,5 @@
-// vorpic: the picture tool. Draws the test's figures from the data they show
-// and the logo into display memory of the 320x200 four-colour mode, writes them
+// vorpic: the picture tool. Draws the test's and the skill builder's figures
+// from the data they show and the logo into display memory of the 320x200 four-colour mode, writes them
 // in the formats the programs read, and shows any picture file as a PNG with the
 // labels the programs write over it.
 //
@@ -7,6 +7,11 @@
 //       figure 1 (drug levels), 2 (spectra) or 3 (four diagrams) as a graph
 //       file; the data come from DIR (default content/src): the tables of
 //       vors02.p1.txt and vors03.p1.txt and the choices of q22.txt
+//   vorpic skill-figure N OUTPUT [--source DIR]
+//       the skill builder's figure 1 (stem cells), 2 (iodine-131), 3 (P against
+//       V), 4 (the rocket) or 5 (glucose yield) as a graph file, from DIR/skill
+//       (default content/src/skill): the choices of the question with "graph: 1"
+//       and the tables of vorss09, vorss06, vorss10 and vorss05.p1.txt
 //   vorpic logo OUTPUT
 //       the logo image
 //   vorpic png PICTURE OUTPUT [--test N | --skill N] [--question N] [--indent]
@@ -17,23 +22,28 @@
 //       as in the tutorial and the explanations) and the prompt of row 23;
 //       --overlay draws only the characters' own pixels instead of whole cells
 //   vorpic report [--source DIR]
-//       the data of each figure, the model fitted to the drug levels and how the
-//       figures meet what their passages say; exit status 1 if they disagree
+//       the data of each figure, the models fitted to the passages' tables and
+//       how the figures meet what their passages and questions say, the skill
+//       builder's from DIR/skill; exit status 1 if they disagree
 //   vorpic check CONTENT_DIR
-//       draws every picture from CONTENT_DIR/src and lists each shipped one
-//       (vors01.g2-vors03.g2, vorlogo.pic in CONTENT_DIR) that differs or is
-//       missing; writes nothing; exit status 1 if any does
+//       draws every picture from CONTENT_DIR/src (and CONTENT_DIR/src/skill) and
+//       lists each shipped one (vors01.g2-vors03.g2, vorss01.g1-vorss05.g1,
+//       vorlogo.pic in CONTENT_DIR) that differs or is missing; writes nothing;
+//       exit status 1 if any does
 //
 // Exit status 0 on success, 1 on a disagreement (report, check), 2 on bad use
 // or a file that cannot be read or written.
 #include "figures.h"
 #include "png.h"
+#include "skill_figures.h"
+#include "source_text.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <string>
 
 namespace {
@@ -44,6 +54,7 @@ int usage()
 {
     fprintf(stderr,
             "usage: vorpic figure N OUTPUT [--source DIR]\n"
+            "       vorpic skill-figure N OUTPUT [--source DIR]\n"
             "       vorpic logo OUTPUT\n"
             "       vorpic png PICTURE OUTPUT [--test N | --skill N] [--question N] [--indent]\n"
             "                  [--scale 2|3] [--no-prompt] [--overlay]\n"
@@ -56,6 +67,12 @@ int fail(const std::string &message)
 {
     fprintf(stderr, "vorpic: %s\n", message.c_str());
     return 2;
+}
+
+bool failed(const std::string &message)
+{
+    fail(message);
+    return false;
 }
 
 bool fit_drug_levels(const std::string &source, level_tables &tables, patch_model models[DRUGS], std::string &error)
@@ -109,6 +126,8 @@ void check(bool ok, const char *format, ...)
 
 // The middle of a label's character c (0-based) on the picture.
 double label_middle_x(const graph_label &label, int c) { return 8 * (label.column + c) + 3.5; }
+
+bool report_skill(const std::string &folder);
 
 int report(const std::string &source)
 {
@@ -193,7 +212,288 @@ int report(const std::string &source)
                inner.x1, diagrams[d].outer == FROM_BACTERIUM ? "solid cyan (bacterium)" : "dotted magenta (host cell)",
                outer.x0, outer.x1, inner.y0, inner.y1);
     }
-    return problems ? 1 : 0;
+    return report_skill(source + "/skill") ? (problems ? 1 : 0) : 2;
+}
+
+// ---- report: the skill builder's figures -------------------------------------------
+
+// The pixels of each colour drawn in the cells of a label (which the label's
+// characters replace).
+struct cell_colours {
+    int count[4] = {};
+};
+cell_colours under_label(const picture &p, const graph_label &l)
+{
+    cell_colours c;
+    for (int y = 8 * l.row; y < 8 * l.row + 8; y++)
+        for (int x = 8 * l.column; x < 8 * (l.column + static_cast<int>(strlen(l.text))); x++)
+            c.count[get_pixel(p, x, y)]++;
+    return c;
+}
+
+// Every label of the set but those listed in on_curves stands on black: nothing
+// drawn there is lost under it.
+void check_labels_clear(const picture &p, int set_number, const std::vector<std::string> &on_curves = {})
+{
+    graph_label_set set = skill_graph_labels(set_number);
+    int clear = 0;
+    for (int i = 0; i < set.count; i++) {
+        const graph_label &l = set.labels[i];
+        bool on_curve = false;
+        for (const std::string &name : on_curves) on_curve = on_curve || name == l.text;
+        if (on_curve) continue;
+        cell_colours c = under_label(p, l);
+        int drawn = c.count[1] + c.count[2] + c.count[3];
+        if (drawn)
+            check(false, "label \"%s\" (row %d, column %d) covers %d drawn pixels", l.text, l.row, l.column, drawn);
+        else
+            clear++;
+    }
+    check(clear == set.count - static_cast<int>(on_curves.size()), "%d labels of set %d stand on black", clear,
+          set_number);
+}
+
+const graph_label *skill_label(int set_number, const char *text, int nth = 0)
+{
+    graph_label_set set = skill_graph_labels(set_number);
+    for (int i = 0; i < set.count; i++)
+        if (!strcmp(set.labels[i].text, text) && nth-- == 0) return &set.labels[i];
+    return nullptr;
+}
+
+const char *cell_kind_name(blood_cell_kind kind)
+{
+    return kind == STEM_CELL     ? "stem cell"
+           : kind == RED_CELL    ? "red cell"
+           : kind == GRANULOCYTE ? "G (WBC)"
+                                 : "L (WBC)";
+}
+
+// The numbers a choice of the P-V question states: "P = 5 at V = 5", "2.5 at V
+// = 10", "a horizontal line at P = 5".
+struct stated_point {
+    double volume;  // < 0: every volume
+    double pressure;
+};
+std::vector<stated_point> stated_points(const std::string &text)
+{
+    std::vector<stated_point> points;
+    static const std::regex at("(?:P = )?([0-9.]+) at V = ([0-9.]+)");
+    for (std::sregex_iterator i(text.begin(), text.end(), at), end; i != end; ++i)
+        points.push_back({std::stod((*i)[2]), std::stod((*i)[1])});
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex("horizontal line at P = ([0-9.]+)")))
+        points.push_back({-1, std::stod(m[1])});
+    return points;
+}
+
+// The choices of a question, each with its continuation lines joined.
+std::vector<std::string> choice_texts(const std::string &path)
+{
+    std::vector<std::string> lines, choices;
+    std::string error;
+    if (!read_lines(path, lines, error)) return choices;
+    size_t i = 0;
+    while (i < lines.size() && lines[i] != "text:") i++;
+    for (; i < lines.size() && lines[i].compare(0, 8, "explain ") != 0; i++) {
+        if (lines[i].size() > 3 && isupper(static_cast<unsigned char>(lines[i][0])) &&
+            lines[i].compare(1, 2, "  ") == 0)
+            choices.push_back(lines[i]);
+        else if (!choices.empty() && lines[i].compare(0, 3, "   ") == 0)
+            choices.back() += " " + trimmed(lines[i]);
+    }
+    return choices;
+}
+
+bool report_skill(const std::string &folder)
+{
+    std::string error;
+    picture p{};
+
+    std::vector<std::string> diagram_questions = questions_with_graph(folder, 1, 60);
+    if (diagram_questions.empty()) return failed(folder + ": no question with \"graph: 1\"");
+    printf("\nSkill figure 1 (vorss01.g1): four diagrams, from the choices of %s\n", diagram_questions[0].c_str());
+    cell_diagram diagrams[CELL_DIAGRAMS];
+    for (size_t i = diagram_questions.size(); i-- > 0;)  // every such question describes them; the first is drawn
+        if (!read_cell_diagrams(diagram_questions[i], diagrams, error)) return failed(error);
+    draw_cell_diagrams(p, diagrams);
+    for (const cell_diagram &d : diagrams) {
+        printf("  %c):", d.letter);
+        for (const cell_arrow &a : d.arrows)
+            printf(" %s %s %s;", cell_kind_name(d.cells[static_cast<size_t>(a.from)].kind), a.crossed ? "-X->" : "->",
+                   cell_kind_name(d.cells[static_cast<size_t>(a.to)].kind));
+        printf("\n");
+        for (const blood_cell &c : d.cells)
+            printf("           %s at its label (row %d, column %d): circle at x %.1f, y %.1f, radius %.0f\n",
+                   cell_kind_name(c.kind), c.label_row, c.label_column, c.cx, c.cy, c.r);
+    }
+    check_labels_clear(p, 1);
+
+    printf("\nSkill figure 2 (vorss02.g1): decay of iodine-131, from Table 1 and Table 2 of %s/vorss09.p1.txt\n",
+           folder.c_str());
+    decay_table decay;
+    if (!read_decay_table(folder + "/vorss09.p1.txt", decay, error)) return failed(error);
+    double half_life = fit_half_life(decay.days, decay.remaining);
+    check(std::fabs(half_life - decay.half_life) < 0.05, "half-life fitted to Table 1: %.3f days; Table 2: %g days",
+          half_life, decay.half_life);
+    double worst = 0;
+    for (size_t i = 0; i < decay.days.size(); i++)
+        worst = std::fmax(worst, std::fabs(decay_remaining(half_life, decay.days[i]) - decay.remaining[i]));
+    check(worst < 0.1, "Table 1 lies on the curve: largest miss %.3f percentage points", worst);
+    const graph_label *hundred = skill_label(2, "100"), *fifty = skill_label(2, " 50"),
+                      *days = skill_label(2, " 8   16   24   32");
+    check(decay_percent_y(100) >= 8 * hundred->row && decay_percent_y(100) <= 8 * hundred->row + 6,
+          "100%% at y %.0f, on the digits of \"100\" (y %d-%d)", decay_percent_y(100), 8 * hundred->row,
+          8 * hundred->row + 6);
+    check(decay_percent_y(50) >= 8 * fifty->row && decay_percent_y(50) <= 8 * fifty->row + 6,
+          "50%% at y %.0f, on the digits of \" 50\" (y %d-%d)", decay_percent_y(50), 8 * fifty->row,
+          8 * fifty->row + 6);
+    check(decay_percent_y(0) < 8 * days->row, "0%% at y %.0f, above the day labels (y %d on)", decay_percent_y(0),
+          8 * days->row);
+    for (int day = 8; day <= 32; day += 8) {
+        // each label a field of two characters, " 8" "16" "24" "32", five cells apart
+        int column = days->column + 5 * (day / 8 - 1);
+        check(std::fabs(decay_day_x(day) - 8 * (column + 1)) < 1, "day %d at x %.0f, the middle of its label (x %d-%d)",
+              day, decay_day_x(day), 8 * column, 8 * column + 15);
+    }
+    p = picture{};
+    draw_iodine_decay(p, decay, half_life);
+    check_labels_clear(p, 2);
+
+    std::vector<std::string> pv_questions = questions_with_graph(folder, 3, 60);
+    printf("\nSkill figure 3 (vorss03.g1): P against V, from Table 1 of %s/vorss06.p1.txt\n", folder.c_str());
+    pv_table pv;
+    if (!read_pv_table(folder + "/vorss06.p1.txt", pv, error)) return failed(error);
+    double k = fit_boyle_constant(pv);
+    printf("  P x V fitted to Table 1: %.2f atm L\n", k);
+    for (int g = 0; g < PV_GRAPHS; g++) {
+        double sum = 0;
+        int n = 0;
+        for (size_t i = 0; i < pv.volume.size(); i++) {
+            double pressure;
+            if (!pv_pressure(g, k, pv.volume[i], pressure)) pressure = 10;  // off the graph: at least its top
+            sum += (pressure - pv.pressure[i]) * (pressure - pv.pressure[i]);
+            n++;
+        }
+        double rms = std::sqrt(sum / n);
+        bool boyle = g == 3;
+        check(boyle ? rms < 0.15 : rms > 1, "graph %c) misses Table 1 by %.2f atm (rms): %s", pv_letters[g], rms,
+              boyle ? "the measured relation" : "not the measured relation");
+    }
+    for (const std::string &q : pv_questions)
+        for (const std::string &choice : choice_texts(q)) {
+            const char *at = strchr(pv_letters, choice[0]);
+            if (!at) continue;
+            int g = static_cast<int>(at - pv_letters);
+            for (const stated_point &s : stated_points(choice)) {
+                double pressure = 0;
+                bool on = true;
+                for (double v = s.volume < 0 ? 0 : s.volume; v <= (s.volume < 0 ? 10 : s.volume); v += 0.5)
+                    on = on && pv_pressure(g, k, v, pressure) && std::fabs(pressure - s.pressure) < 0.15;
+                if (s.volume < 0)
+                    check(on, "%s: choice %c says P = %g at every V: so graph %c) shows it", q.c_str(), choice[0],
+                          s.pressure, choice[0]);
+                else
+                    check(on, "%s: choice %c says P = %g at V = %g; graph %c) has %.2f", q.c_str(), choice[0],
+                          s.pressure, s.volume, choice[0], pressure);
+            }
+        }
+    p = picture{};
+    draw_pv_graphs(p, k);
+    check_labels_clear(p, 3);
+
+    printf("\nSkill figure 4 (vorss04.g1): the rocket, from Table 1 of %s/vorss10.p1.txt\n", folder.c_str());
+    flight_table flight;
+    if (!read_flight_table(folder + "/vorss10.p1.txt", flight, error)) return failed(error);
+    rocket_model rocket = fit_rocket(flight);
+    printf(
+        "  model: launch mass %.0f kg with %.0f kg of fuel, burnt at %.3f kg/s until minute %g; exhaust\n"
+        "  speed fitted to the velocities %.0f m/s (thrust %.0f N); gravity %.2f m/s^2 at the surface,\n"
+        "  %.2f at 260 km; time axes 0 to %g minutes\n",
+        rocket.launch_mass, rocket.fuel, rocket.burn_rate, rocket.burn_end, rocket.exhaust_speed,
+        rocket.burn_rate * rocket.exhaust_speed, moon_gravity(0), moon_gravity(260), flight.span);
+    double miss[3] = {};
+    for (size_t i = 0; i < flight.minutes.size(); i++) {
+        flight_state s = simulate_flight(rocket, flight.minutes[i]);
+        miss[0] = std::fmax(miss[0], std::fabs(s.velocity - flight.velocity[i]));
+        miss[1] = std::fmax(miss[1], std::fabs(s.altitude - flight.altitude[i]));
+        miss[2] = std::fmax(miss[2], std::fabs(s.fuel - flight.fuel[i]));
+    }
+    check(miss[0] < 3, "velocities of Table 1 on the curve: largest miss %.1f m/s", miss[0]);
+    check(miss[1] < 1.5, "altitudes of Table 1 on the curve: largest miss %.1f km", miss[1]);
+    check(miss[2] < 0.5, "fuel of Table 1 on the line: largest miss %.1f kg", miss[2]);
+    check(std::fabs(moon_gravity(0) - 1.6) < 0.05 && std::fabs(moon_gravity(260) - 1.2) < 0.05,
+          "the passage's gravity: 1.6 m/s^2 near the surface, 1.2 at 260 km");
+    for (int panel = 0; panel < FLIGHT_PANELS; panel++) {
+        const graph_label *time = skill_label(4, "TIME  5", panel);
+        double five = 8 * (time->column + 6) + 3.5;
+        check(std::fabs(flight_x(panel, 5, flight.span) - five) <= 1 &&
+                  flight_x(panel, flight.span, flight.span) <= CGA_WIDTH - 1,
+              "panel %d: 5 minutes at x %.0f, on the \"5\" (x %.1f); %g minutes at x %.0f", panel + 1,
+              flight_x(panel, 5, flight.span), five, flight.span, flight_x(panel, flight.span, flight.span));
+    }
+    p = picture{};
+    draw_flight_panels(p, rocket, flight.span);
+    check_labels_clear(p, 4);
+
+    printf("\nSkill figure 5 (vorss05.g1): glucose yield, from Table 1 and Table 2 of %s/vorss05.p1.txt\n",
+           folder.c_str());
+    glucose_table glucose;
+    if (!read_glucose_table(folder + "/vorss05.p1.txt", glucose, error)) return failed(error);
+    printf(
+        "  model: cellulose -> glucose (k1) -> other compounds (k2), both first order, all the\n"
+        "  cellulose able to become glucose; k1 and k2 fitted to Table 1 by least squares\n");
+    std::vector<consecutive_model> models;
+    std::vector<std::string> names;
+    for (size_t t = 0; t < glucose.temperatures.size(); t++) {
+        consecutive_model m = fit_consecutive(glucose.minutes, glucose.yields[t]);
+        models.push_back(m);
+        names.push_back(std::to_string(static_cast<int>(glucose.temperatures[t])));
+        double sum = 0, worst_miss = 0;
+        for (size_t i = 0; i < glucose.minutes.size(); i++) {
+            double d = glucose_yield(m, glucose.minutes[i]) - glucose.yields[t][i];
+            sum += d * d;
+            worst_miss = std::fmax(worst_miss, std::fabs(d));
+        }
+        double peak = model_peak_minutes(m);
+        printf("  %s K: k1 %.4f/min, k2 %.4f/min; peak %.1f%% at %.1f min\n", names[t].c_str(), m.k1, m.k2,
+               glucose_yield(m, peak), peak);
+        check(std::sqrt(sum / glucose.minutes.size()) < 1 && worst_miss < 1.5,
+              "%s K curve through Table 1: rms %.2f, largest miss %.2f percentage points", names[t].c_str(),
+              std::sqrt(sum / glucose.minutes.size()), worst_miss);
+        if (glucose.surviving[t] > 0)
+            check(std::fabs(100 * std::exp(-10 * m.k2) - glucose.surviving[t]) < 3,
+                  "%s K: the fitted k2 leaves %.0f%% of glucose after 10 min; Table 2: %g%%", names[t].c_str(),
+                  100 * std::exp(-10 * m.k2), glucose.surviving[t]);
+    }
+    for (size_t t = 1; t < models.size(); t++) {
+        double earlier = model_peak_minutes(models[t]), before = model_peak_minutes(models[t - 1]);
+        check(earlier < before && glucose_yield(models[t], earlier) < glucose_yield(models[t - 1], before),
+              "the hotter %s K peaks earlier and lower than %s K", names[t].c_str(), names[t - 1].c_str());
+    }
+    p = picture{};
+    draw_glucose_yield(p, models);
+    check_labels_clear(p, 5, names);
+    static const int colour[3] = {CYAN, MAGENTA, WHITE};
+    for (size_t t = 0; t < models.size(); t++) {
+        const graph_label *l = skill_label(5, names[t].c_str());
+        if (!l) {
+            check(false, "no label \"%s\" in set 5", names[t].c_str());
+            continue;
+        }
+        cell_colours c = under_label(p, *l);
+        int own = c.count[colour[t % 3]], others = 0;
+        for (int k2 = 1; k2 < 4; k2++)
+            if (k2 != colour[t % 3]) others += c.count[k2];
+        double minutes = (8 * l->column + 11.5 - glucose_x(0)) / 4;
+        if (minutes > 50) minutes = 50;
+        check(own > 0 && others == 0,
+              "label \"%s\" (row %d, columns %d-%d) stands on its own curve only (%d of its pixels, %d of others); "
+              "the curve at %.0f min: %.1f%% (y %.0f; the label's rows y %d-%d)",
+              l->text, l->row, l->column, l->column + 2, own, others, minutes, glucose_yield(models[t], minutes),
+              glucose_y(glucose_yield(models[t], minutes)), 8 * l->row, 8 * l->row + 7);
+    }
+    return true;
 }
 
 bool read_bytes(const std::string &path, std::vector<unsigned char> &bytes)
@@ -209,6 +509,19 @@ bool read_bytes(const std::string &path, std::vector<unsigned char> &bytes)
 int check_shipped(const std::string &content)
 {
     int differing = 0;
+    for (int number = 1; number <= 5; number++) {
+        picture p{};
+        std::string error, name = "vorss0" + std::to_string(number) + ".g1";
+        if (!draw_skill_figure(number, content + "/src/skill", p, error)) return fail(error);
+        std::vector<unsigned char> shipped;
+        if (!read_bytes(content + "/" + name, shipped)) {
+            printf("%s/%s: missing\n", content.c_str(), name.c_str());
+            differing++;
+        } else if (shipped != graph_records(p)) {
+            printf("%s/%s: differs from what vorpic draws now\n", content.c_str(), name.c_str());
+            differing++;
+        }
+    }
     for (int number = 0; number <= 3; number++) {
         picture p{};
         std::string error, name;
@@ -296,6 +609,18 @@ int main(int argc, char **argv)
         std::vector<unsigned char> records = graph_records(p);
         if (records.size() / 3 > static_cast<size_t>(GRAPH_RECORD_LIMIT))
             return fail("figure " + positional[0] + " needs " + std::to_string(records.size() / 3) +
+                        " records, more than " + std::to_string(GRAPH_RECORD_LIMIT));
+        if (!write_file(positional[1], records)) return fail(positional[1] + ": cannot be written");
+        printf("%s: %zu records\n", positional[1].c_str(), records.size() / 3);
+        return 0;
+    }
+    if (command == "skill-figure" && positional.size() == 2) {
+        int number;
+        if (!number_argument(positional[0].c_str(), number)) return usage();
+        if (!draw_skill_figure(number, source + "/skill", p, error)) return fail(error);
+        std::vector<unsigned char> records = graph_records(p);
+        if (records.size() / 3 > static_cast<size_t>(GRAPH_RECORD_LIMIT))
+            return fail("skill figure " + positional[0] + " needs " + std::to_string(records.size() / 3) +
                         " records, more than " + std::to_string(GRAPH_RECORD_LIMIT));
         if (!write_file(positional[1], records)) return fail(positional[1] + ": cannot be written");
         printf("%s: %zu records\n", positional[1].c_str(), records.size() / 3);

@@ -1,0 +1,163 @@
+// The skill builder's five figures, drawn from the data of their passages (and,
+// for the diagrams, from the question whose choices describe them).
+//
+// Each figure is laid out for label set 1-5 of skill_graph_labels, which the
+// skill builder writes over it: label row r, column c covers pixels x 8c..8c+7,
+// y 8r..8r+7; a digit or capital covers x 8c+1..8c+6, y 8r..8r+6, so the middle
+// of a digit is at x 8c + 3.5, y 8r + 3. Whatever is drawn under a label is
+// lost, since a character replaces its whole cell.
+#pragma once
+
+#include "cga.h"
+
+#include <string>
+#include <vector>
+
+// The question sources of a folder (qNN.txt) whose header says "graph: N".
+std::vector<std::string> questions_with_graph(const std::string &folder, int graph, int questions);
+
+// ---- figure 1: stem cells and blood cells, four diagrams A) to D) ---------------
+// The cells: a stem cell (label STEM), a red blood cell (RBC), and two kinds of
+// white blood cell (both labelled WBC): G, a granulocyte, and L, a lymphocyte.
+enum blood_cell_kind { STEM_CELL, RED_CELL, GRANULOCYTE, LYMPHOCYTE };
+struct blood_cell {
+    blood_cell_kind kind;
+    int label_row, label_column;  // the label naming it
+    double cx, cy, r;             // its circle
+};
+// An arrow from a cell to a kind of cell it can give rise to; crossed by an X,
+// one it cannot give rise to.
+struct cell_arrow {
+    int from, to;  // cells of the diagram
+    bool crossed;
+};
+struct cell_diagram {
+    char letter;  // A, B, C, D
+    std::vector<blood_cell> cells;
+    std::vector<cell_arrow> arrows;
+};
+constexpr int CELL_DIAGRAMS = 4;
+// The diagrams as the question's choices describe them, one choice a diagram:
+// "A  Diagram A: STEM -> G and STEM -> L" or "D  Diagram D: STEM -> G, and the
+// arrow from STEM to L crossed by an X" (cells STEM, RBC, G and L). Each cell is
+// placed at its label of label set 1, in the quarter of the picture of the
+// diagram's letter ("A)"): a G or an L at a WBC label, in the order the choice
+// first names them. Every label of the quarter must name a cell of the choice.
+bool read_cell_diagrams(const std::string &question_path, cell_diagram diagrams[CELL_DIAGRAMS], std::string &error);
+// The same from the words of one choice's diagram ("STEM -> G and STEM -> L").
+bool lay_out_cell_diagram(char letter, const std::string &description, cell_diagram &diagram, std::string &error);
+// Circles stand just under their labels (a stem cell, radius 11; a blood cell,
+// radius 8); the lower of two labels in the same columns has its cell just above
+// it. A WBC shows its letter G or L; a red cell is a ring; a stem cell has a
+// nucleus.
+void draw_cell_diagrams(picture &p, const cell_diagram diagrams[CELL_DIAGRAMS]);
+
+// ---- figure 2: radioactive decay of iodine-131 ------------------------------------
+// Table 1 of the passage (days and the percent remaining) and the half-life that
+// Table 2 gives for iodine-131.
+struct decay_table {
+    std::vector<double> days, remaining;
+    double half_life = 0;  // days
+};
+bool read_decay_table(const std::string &passage_path, decay_table &table, std::string &error);
+// The half-life that fits Table 1 best (least squares on the logarithm of the
+// amount, starting from 100%), and the percent remaining after day days.
+double fit_half_life(const std::vector<double> &days, const std::vector<double> &remaining);
+double decay_remaining(double half_life, double day);
+// The chart: 5 pixels a day from day 0 at x = 72 (right of the "100" and " 50"
+// labels; the day labels of row 19 centred on their ticks); 0% at y = 151 (just
+// above the day labels) and 1.22 pixels per percent, so that 100% is at y = 29
+// and 50% at y = 90, on the digits of "100" and " 50".
+double decay_day_x(double day);
+double decay_percent_y(double percent);
+void draw_iodine_decay(picture &p, const decay_table &table, double half_life);
+
+// ---- figure 3: four small graphs of pressure P against volume V -----------------
+// Table 1 of the passage: volume (L) and pressure (atm) at constant temperature.
+struct pv_table {
+    std::vector<double> volume, pressure;
+};
+bool read_pv_table(const std::string &passage_path, pv_table &table, std::string &error);
+// The constant k of P = k / V that fits Table 1 best (least squares).
+double fit_boyle_constant(const pv_table &table);
+// The four graphs, in the order of label set 3: F) P rising in a straight line
+// (P = V), G) P constant at 5, H) P falling in a straight line (P = 10 - V), J)
+// P = k / V (from V = k / 10, where P is 10). Returns false where the graph has
+// no point (J below V = k / 10).
+constexpr int PV_GRAPHS = 4;
+extern const char pv_letters[PV_GRAPHS + 1];  // "FGHJ"
+bool pv_pressure(int graph, double k, double volume, double &pressure);
+// Graph g's axes: V at 5.7 pixels per liter from x = 79 (V = 5 under the "5",
+// V = 10 under the middle of "10" of the V labels), P at 4 pixels per atm with
+// P = 10 on the middle of the "10" label and P = 5 just under the "5" of "P 5";
+// graphs G and J 120 pixels to the right of F and H, H and J 80 pixels lower.
+double pv_x(int graph, double volume);
+double pv_y(int graph, double pressure);
+void draw_pv_graphs(picture &p, double k);
+
+// ---- figure 4: a rocket's velocity, altitude and fuel -------------------------------
+// Table 1 of the passage (minutes, m/s, km, kg), the launch mass ("a mass of
+// 1500 kg") and the span of the time axes ("from 0 to 10 minutes").
+struct flight_table {
+    std::vector<double> minutes, velocity, altitude, fuel;
+    double launch_mass = 0;  // kg
+    double span = 0;         // minutes on each time axis
+};
+bool read_flight_table(const std::string &passage_path, flight_table &table, std::string &error);
+// Straight up from the Moon's surface: the engine burns fuel at a steady rate
+// with a constant exhaust speed (so a constant thrust) until burn_end, then the
+// rocket coasts; gravity falls off with the square of the distance from the
+// Moon's centre; there is no air.
+constexpr double MOON_RADIUS_KM = 1737.4;
+constexpr double MOON_SURFACE_GRAVITY = 1.62;  // m/s per second
+double moon_gravity(double altitude_km);
+struct rocket_model {
+    double launch_mass;    // kg
+    double fuel;           // kg at launch
+    double burn_rate;      // kg of fuel per second
+    double burn_end;       // minutes
+    double exhaust_speed;  // m/s
+};
+struct flight_state {
+    double velocity, altitude, fuel;  // m/s, km, kg
+};
+flight_state simulate_flight(const rocket_model &m, double minutes);
+// The rate and the end of the burn from the fuel column, the exhaust speed that
+// fits the velocities best.
+rocket_model fit_rocket(const flight_table &table);
+// The three panels share one time scale: 5 minutes on the "5" of "TIME  5" (x
+// 107 in panel 1, 12 columns further in each next panel), the end of the span 20
+// pixels further, so that the third panel ends at the picture's right edge.
+// Heights: 0 on the time axis at y = 110, the panel's full value at y = 30.
+constexpr int FLIGHT_PANELS = 3;
+double flight_x(int panel, double minutes, double span);
+double flight_y(double value, double full);
+void draw_flight_panels(picture &p, const rocket_model &m, double span);
+
+// ---- figure 5: glucose yield against reaction time at three temperatures ---------
+// Table 1 of the passage (minutes and the yield at each temperature) and Table 2
+// (glucose remaining after 10 minutes with the catalyst, by temperature).
+struct glucose_table {
+    std::vector<double> minutes;
+    std::vector<double> temperatures;         // K, the columns of Table 1
+    std::vector<std::vector<double>> yields;  // percent, by temperature
+    std::vector<double> surviving;            // Table 2, percent after 10 min, by temperature (0: not given)
+};
+bool read_glucose_table(const std::string &passage_path, glucose_table &table, std::string &error);
+// Cellulose is hydrolysed to glucose (rate constant k1) and glucose decomposes
+// (k2), both first order: yield(t) = 100 k1 / (k2 - k1) (e^-k1 t - e^-k2 t).
+struct consecutive_model {
+    double k1, k2;  // per minute
+};
+double glucose_yield(const consecutive_model &m, double minutes);
+consecutive_model fit_consecutive(const std::vector<double> &minutes, const std::vector<double> &yields);
+double model_peak_minutes(const consecutive_model &m);
+// The chart: 4 pixels a minute from 0 at x = 56 (each label of row 20 centred on
+// its tick), 2.4 pixels per percent from 0 at y = 147 (the scale of rows 3 to 15
+// on the middle lines of its digits).
+double glucose_x(double minutes);
+double glucose_y(double percent);
+void draw_glucose_yield(picture &p, const std::vector<consecutive_model> &models);
+
+// Draws skill figure number (1-5) from the sources in folder (content/src/skill).
+bool draw_skill_figure(int number, const std::string &folder, picture &p, std::string &error);

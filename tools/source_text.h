@@ -1,0 +1,25 @@
+// Reading figures' data out of the content sources (UTF-8 text): the lines of a
+// file, the cells of a table drawn with box characters, the numbers in them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The lines of a file, without their line ends; false (error set) when the file
+// cannot be read.
+bool read_lines(const std::string &path, std::vector<std::string> &lines, std::string &error);
+std::string trimmed(const std::string &s);
+// The cells of a table row drawn with box characters ("│ 6 │ 37.6 │"), trimmed;
+// none when the line is no such row.
+std::vector<std::string> table_cells(const std::string &line);
+// A cell holding one number ("37.6", "14,500").
+bool cell_number(const std::string &cell, double &value);
+// The numbers of cells[from..]; false unless every one of them is a number.
+bool all_numbers(const std::vector<std::string> &cells, size_t from, std::vector<double> &values);
+// The rows of the table whose title line contains title ("Table 1"): the cells
+// of each row from that line to the table's bottom border (a line that starts,
+// after blanks, with "└"). None when there is no such title.
+std::vector<std::vector<std::string>> table_rows(const std::vector<std::string> &lines, const std::string &title);
+// The lines joined with single blanks and every run of blanks made one: a
+// sentence that a line end breaks reads as one.
+std::string joined_text(const std::vector<std::string> &lines);
