@@ -8,6 +8,7 @@
 // 2 Research Summary, 3 Data Representation), the first and the last exercise
 // file (1 to 6), and the number of line-count fields in each file's header
 // (each file holds that many questions plus one).
+#include "data/skill_files.h"
 #include "data/content.h"
 #include "kit/kit.h"
 #include "platform/platform.h"
@@ -23,23 +24,11 @@ void wait_space() {}
 
 namespace {
 
-constexpr int SKILL_QUESTION_LINES = 300;  // table size; files hold at most 298 lines
-constexpr int SKILL_PASSAGE_LINES = 60;    // table size; files hold at most 59 lines
-constexpr int SKILL_FILES = 6;
-constexpr int SKILL_PASSAGES = 12;
-constexpr int SKILL_KINDS = 3;
 constexpr int MAX_HEADER_FIELDS = QUESTION_BLOCKS - 1;
 constexpr int FIRST_QUESTION_LINE = 3;
 
 const char key_hint[] = "  <ESC> EXIT :  <F1> HELP :  <F8> STATUS ";
 
-const char *const skill_question_file_names[SKILL_FILES + 1] = {
-    "           ", "vorss01.dat", "vorss02.dat", "vorss03.dat", "vorss04.dat", "vorss05.dat", "vorss06.dat"};
-const char *const skill_passage_file_names[SKILL_PASSAGES + 1] = {
-    "          ", "vorss01.p1", "vorss02.p1", "vorss03.p1", "vorss04.p1", "vorss05.p1", "vorss06.p1",
-    "vorss07.p1", "vorss08.p1", "vorss09.p1", "vorss10.p1", "vorss11.p1", "vorss12.p1"};
-const char *const skill_graph_file_names[SKILL_GRAPH_LABEL_SETS + 1] = {
-    "          ", "vorss01.g1", "vorss02.g1", "vorss03.g1", "vorss04.g1", "vorss05.g1"};
 // By topic_number, 22 characters each; the numbers are the passage kinds.
 const char *const skill_topic_names[SKILL_KINDS + 1] = {" ", " CONFLICTING VIEWPOINT", " RESEARCH SUMMARY     ",
                                                          " DATA REPRESENTATION  "};
@@ -144,7 +133,7 @@ void set_up_question_routine()
     two_try.question_table_lines = SKILL_QUESTION_LINES;
     two_try.highest_question = 999;  // only shown: the exercises number their questions freely
     two_try.graph_file_names = skill_graph_file_names;
-    two_try.graphs = SKILL_GRAPH_LABEL_SETS;
+    two_try.graphs = SKILL_GRAPHS;
     two_try.graph_labels = skill_graph_labels;
     two_try.graph_title = GRAPH_TITLE;
     two_try.hint_left = 31;

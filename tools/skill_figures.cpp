@@ -12,12 +12,6 @@ namespace {
 
 int rounded(double v) { return static_cast<int>(std::lround(v)); }
 
-std::string two_digits(int n)
-{
-    char buf[8];
-    snprintf(buf, sizeof buf, "%02d", n);
-    return buf;
-}
 
 // A ring of radius r about (cx, cy), one pixel wide.
 void ring(picture &p, double cx, double cy, double r, int colour)

@@ -2,6 +2,8 @@
 // file, the cells of a table drawn with box characters, the numbers in them.
 #pragma once
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,13 @@
 // cannot be read.
 bool read_lines(const std::string &path, std::vector<std::string> &lines, std::string &error);
 std::string trimmed(const std::string &s);
+// n with at least two digits, as the content files are numbered ("q07.txt").
+inline std::string two_digits(int n)
+{
+    char buf[16];
+    snprintf(buf, sizeof buf, "%02d", n);
+    return buf;
+}
 // The cells of a table row drawn with box characters ("│ 6 │ 37.6 │"), trimmed;
 // none when the line is no such row.
 std::vector<std::string> table_cells(const std::string &line);

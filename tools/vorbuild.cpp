@@ -36,7 +36,8 @@
 // not all there yet is left out (and listed) instead of being an error.
 #include "data/content.h"
 #include "platform/cp437.h"
-#include "tools/skill_files.h"
+#include "data/skill_files.h"
+#include "tools/source_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -464,12 +465,6 @@ std::string join_lines(const std::vector<std::string> &lines)
     return s;
 }
 
-std::string two_digits(int n)
-{
-    char buf[8];
-    snprintf(buf, sizeof buf, "%02d", n);
-    return buf;
-}
 
 // ---- help files -----------------------------------------------------------------
 

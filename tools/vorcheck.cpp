@@ -25,7 +25,7 @@
 #include "kit/kit.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "tools/skill_files.h"
+#include "data/skill_files.h"
 
 #include <cstdarg>
 #include <cstdio>

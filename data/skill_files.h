@@ -1,5 +1,6 @@
-// The skill builder's content files, named as vorskill names them (entry 0 of
-// each table is unused and holds blanks), and how its questions are numbered.
+// The skill builder's content files as vorskill names them (entry 0 of each
+// table is unused and holds blanks), and how its questions are numbered; the
+// content tools build and check the files by the same tables.
 //
 // Six question files of ten questions, two files to each passage kind in the
 // skill builder's own order: files 1-2 Conflicting Viewpoint (topic 1), 3-4
