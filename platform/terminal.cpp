@@ -324,7 +324,11 @@ int read_curses_key()
         wint_t next;
         int r2 = get_wch(&next);
         if (r2 == OK && next >= '0' && next <= '9') return (next == '0' ? SCAN_F10 : SCAN_F1 + static_cast<int>(next - '1')) << 8;
-        if (r2 != ERR) unget_wch(static_cast<wchar_t>(next));
+        // whatever came with the Esc is the next key: a key code goes back as one
+        if (r2 == KEY_CODE_YES)
+            ungetch(static_cast<int>(next));
+        else if (r2 == OK)
+            unget_wch(static_cast<wchar_t>(next));
         return key_code_for_character(27);
     }
     if (wch < 128) return key_code_for_character(static_cast<unsigned char>(wch));
