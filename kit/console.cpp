@@ -1,5 +1,7 @@
 // Program frame and console services.
 #include "kit.h"
+#include "data/content.h"
+#include "data/skill_files.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -33,15 +35,25 @@ struct startup_profile {
     int help_buffer;                     // which of them holds the help lines, -1 none
 };
 
+// The buffers hold the programs' line tables: the sizes are theirs.
+constexpr int HELP_BYTES = HELP_LINES * HELP_LINE_BYTES;
+constexpr int TEST_QUESTION_BYTES = TEST_QUESTION_LINES * QUESTION_LINE_BYTES;
+constexpr int TEST_PASSAGE_BYTES = TEST_PASSAGE_LINES * PASSAGE_LINE_BYTES;
+constexpr int SKILL_QUESTION_BYTES = SKILL_QUESTION_LINES * QUESTION_LINE_BYTES;
+constexpr int SKILL_PASSAGE_BYTES = SKILL_PASSAGE_LINES * PASSAGE_LINE_BYTES;
+static_assert(HELP_BYTES == 3750 && TEST_QUESTION_BYTES == 18750 && TEST_PASSAGE_BYTES == 5760 &&
+                  SKILL_QUESTION_BYTES == 22500 && SKILL_PASSAGE_BYTES == 4320,
+              "the work buffers of the programs");
+
 const startup_profile startup_profiles[] = {
-    /* vorstart */ {false, true, {3750}, 0},
-    /* vormenu  */ {false, true, {3750}, 0},
-    /* vorskmnu */ {false, true, {3750}, 0},
-    /* vortest  */ {true, true, {18750, 3750, 5760}, 1},
-    /* vorexpl  */ {false, true, {18750, 3750, 5760}, 1},
-    /* vortutor */ {false, true, {18750, 3750, 5760}, 1},
-    /* vorskill */ {false, true, {22500, 3750, 4320}, 1},
-    /* vorscore */ {false, false, {3750}, 0},
+    /* vorstart */ {false, true, {HELP_BYTES}, 0},
+    /* vormenu  */ {false, true, {HELP_BYTES}, 0},
+    /* vorskmnu */ {false, true, {HELP_BYTES}, 0},
+    /* vortest  */ {true, true, {TEST_QUESTION_BYTES, HELP_BYTES, TEST_PASSAGE_BYTES}, 1},
+    /* vorexpl  */ {false, true, {TEST_QUESTION_BYTES, HELP_BYTES, TEST_PASSAGE_BYTES}, 1},
+    /* vortutor */ {false, true, {TEST_QUESTION_BYTES, HELP_BYTES, TEST_PASSAGE_BYTES}, 1},
+    /* vorskill */ {false, true, {SKILL_QUESTION_BYTES, HELP_BYTES, SKILL_PASSAGE_BYTES}, 1},
+    /* vorscore */ {false, false, {HELP_BYTES}, 0},
     /* vorname  */ {false, false, {}, -1},
 };
 

@@ -33,8 +33,8 @@ bool started = false;
 bool ended = false;
 int suite_depth = 0;  // 0: started by the user; n: n programs of the suite above
 
-// Keys read ahead while the program slept or asked whether one was waiting: the
-// PC's 15-key type-ahead buffer.
+// Keys read ahead while the program slept or asked whether one was waiting,
+// like the PC's type-ahead buffer.
 constexpr int TYPE_AHEAD = 16;
 uint16_t type_ahead[TYPE_AHEAD];
 int type_ahead_first = 0, type_ahead_count = 0;
@@ -116,10 +116,17 @@ void install_signal_handlers()
     sa.sa_handler = on_quit_signal;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+    // the crash handlers run on a stack of their own, so that a stack that
+    // overflowed still gives the terminal back
+    static char crash_stack[64 * 1024];
+    stack_t ss = {};
+    ss.ss_sp = crash_stack;
+    ss.ss_size = sizeof crash_stack;
+    sigaltstack(&ss, nullptr);
     struct sigaction crash = {};
     crash.sa_handler = on_crash;
     sigemptyset(&crash.sa_mask);
-    crash.sa_flags = SA_RESETHAND;
+    crash.sa_flags = SA_RESETHAND | SA_ONSTACK;
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &crash, nullptr);
 }
 

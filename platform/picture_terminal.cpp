@@ -482,14 +482,18 @@ picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *e
 
 void picture_cell_pixels(int fd, int *width, int *height)
 {
-    if (window_cell_pixels(fd, width, height)) return;
-    if (answered_cell_width > 0 && answered_cell_height > 0) {
-        *width = answered_cell_width;
-        *height = answered_cell_height;
-        return;
-    }
     *width = 8;
     *height = 16;
+    int w = 0, h = 0;
+    if (!window_cell_pixels(fd, &w, &h)) {
+        w = answered_cell_width;
+        h = answered_cell_height;
+    }
+    // a cell size no terminal has would make an image of gigabytes
+    if (w >= 2 && w <= 64 && h >= 4 && h <= 128) {
+        *width = w;
+        *height = h;
+    }
 }
 
 bool picture_write(int fd, const std::string &bytes)
