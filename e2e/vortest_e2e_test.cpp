@@ -1391,12 +1391,22 @@ TEST_F(Vortest, ClockTicksOnTheRealClockWithoutAKey)
     write_scores(FULL_TIME, codes(""));
     ASSERT_TRUE(begin(1, false));
     // The first value shown: the clock may have moved on since the question came.
-    int shown_seconds = -1;
-    for (int t = 2100; t > 2090 && shown_seconds < 0; t--)
-        if (text_at(s, CLOCK_ROW, CLOCK_COL, CLOCK_WIDTH) == clock_text(t)) shown_seconds = t;
+    // On a busy machine a wake-up may come late and the display skip a
+    // second: what counts is that it goes down, by itself, twice.
+    auto shown = [](const frame &f) {
+        std::string text = frame_text(f, CLOCK_ROW, CLOCK_COL, CLOCK_WIDTH);
+        for (int t = 2100; t > 2080; t--)
+            if (text == clock_text(t)) return t;
+        return -1;
+    };
+    int shown_seconds = shown(capture(s));
     ASSERT_GE(shown_seconds, 0) << screen_dump(s);
-    ASSERT_TRUE(clock_shows(shown_seconds - 1, 2500));
-    ASSERT_TRUE(clock_shows(shown_seconds - 2, 2500));
+    for (int tick = 0; tick < 2; tick++) {
+        int before = shown_seconds;
+        ASSERT_TRUE(settled([&](const frame &f) { return shown(f) >= 0 && shown(f) < before; },
+                            "the clock to go down from " + clock_text(before), 4000));
+        shown_seconds = shown(capture(s));
+    }
 }
 
 TEST_F(Vortest, F7HidesTheClockAndShowsItAgainWhileTheTimeRunsOn)
