@@ -833,4 +833,21 @@ INSTANTIATE_TEST_SUITE_P(
         destination_case{"the_environment_before_lpoptions", {"PRINTER=other"}, "Default vorprint\n", "", "other"}),
     [](const ::testing::TestParamInfo<destination_case> &info) { return std::string(info.param.name); });
 
+// A printer that says it is ready but whose spooler will not take the job: the
+// student is told, not left to think the report was printed. Run on the
+// headless display, whose printer reports the status it is given.
+TEST_F(Vorscore, AJobTheSpoolerWillNotTakeIsReported)
+{
+    write_file("keys", "<Space><F9>");
+    std::string command = "cd " + dir + " && VOR_HEADLESS=keys VOR_HEADLESS_SCREEN=screen VOR_HEADLESS_PRINTER=144" +
+                          " CUPS_SERVER=" + dir + "/nobody-listens.sock " + VORSCORE_PROGRAM + " >/dev/null 2>&1";
+    int status = system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 75) << "waits for the Space bar under the notice";
+    std::ifstream in(dir + "/screen");
+    std::string screen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(screen.find("PRINTING FAILED"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("<Space Bar to Continue>"), std::string::npos) << screen;
+}
+
 }  // namespace

@@ -131,11 +131,16 @@ int printer_ready()
         return 0;
     else
         notice = " PRINTER NOT SELECTED";
+    printer_notice(notice);
+    return -1;
+}
+
+void printer_notice(const char *notice)
+{
     clear_window(9);
     window_xy(9, 1, 2);
     window_puts(9, notice, 4);
     window_xy(9, 2, 2);
     window_puts(9, "<Space Bar to Continue>", 4);
     wait_space();
-    return -1;
 }

@@ -60,6 +60,8 @@ uint16_t get_key();
 int char_position(const char *s, int ch);
 void scroll_region(int direction);
 int printer_ready();
+// The printer's notice in window 9 with "<Space Bar to Continue>", then wait_space.
+void printer_notice(const char *notice);
 void wait_space();  // supplied by each program
 
 // ---- text windows -------------------------------------------------------------

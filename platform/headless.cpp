@@ -2,9 +2,10 @@
 // for a whole program, from the key script named by VOR_HEADLESS: characters
 // stand for themselves, <Name> for a named key (<Enter> <Esc> <Space> <Backspace>
 // <Tab> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <F1>..<F10>), white
-// space between them is ignored. When the keys run out the program is ended
-// (status 75) after the screen is written to the file named by
-// VOR_HEADLESS_SCREEN, if any.
+// space between them is ignored (<Lt> and <Gt> stand for < and >). When the
+// keys run out the program is ended (status 75) after the screen is written to
+// the file named by VOR_HEADLESS_SCREEN, if any. VOR_HEADLESS_PRINTER sets the
+// status byte that printer 1 reports.
 #include "headless.h"
 #include "backend.h"
 #include "cp437.h"
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 extern bool clock_simulated;
+extern int printer_status_override;
 extern long long clock_simulated_ms;
 void select_headless_backend(int mode);
 int headless_startup_mode();
@@ -71,6 +73,8 @@ int start()
     }
     const char *script = getenv("VOR_HEADLESS");
     if (script && *script) load_script(script);
+    const char *printer = getenv("VOR_HEADLESS_PRINTER");  // the status byte printer 1 reports
+    if (printer && *printer) printer_status_override = atoi(printer);
     return headless_startup_mode();
 }
 
@@ -107,7 +111,6 @@ void emergency_restore(bool) {}
 
 const display_backend headless_backend = {start, present, next_key, suspend, resume, end, emergency_restore, true};
 
-extern int printer_status_override;
 void headless_set_printer_status(int status) { printer_status_override = status; }
 
 void headless_use(int startup_mode) { select_headless_backend(startup_mode); }

@@ -122,12 +122,15 @@ void print_report()
         remove_window(PRINTER_WINDOW, 0);
         return;
     }
-    printer_open();
-    write_report(to_printer);
-    printer_close();
+    bool printed = printer_open();
+    if (printed) {
+        write_report(to_printer);
+        printed = printer_close();
+    }
     // The spooler takes the report in a few milliseconds: without a moment's
     // pause the notice would never be seen.
     keep_shown(shown, PRINTING_SHOWN_MS);
+    if (!printed) printer_notice("   PRINTING FAILED");  // the spooler would not take the job
     remove_window(PRINTER_WINDOW, 0);
 }
 
