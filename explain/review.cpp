@@ -21,7 +21,6 @@ const char *const topic_names[4] = {" ", " DATA REPRESENTATION   ", " RESEARCH S
 
 namespace {
 
-constexpr int SCAN_F3 = SCAN_F1 + 2, SCAN_F5 = SCAN_F1 + 4, SCAN_F6 = SCAN_F1 + 5, SCAN_F9 = SCAN_F1 + 8;
 constexpr int SKIPPED_LINE = 2;  // line 2 of the question table reads "skipped" in this program
 constexpr int GREEN = 10, RED = 12, REVERSE = 112, CYAN = 3, NORMAL = 7;
 

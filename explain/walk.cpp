@@ -16,7 +16,6 @@ int passes_begun = 0;
 namespace {
 
 constexpr int STRIP_WINDOW = 7, PAGER_WINDOW = 4;  // the passage strip; help pages and the pager
-constexpr int SCAN_F3 = SCAN_F1 + 2, SCAN_F5 = SCAN_F1 + 4, SCAN_F7 = SCAN_F1 + 6;
 constexpr int NORMAL = 7, MAGENTA = 13, RED = 12;
 constexpr int ESC = 27, SPACE = 32;
 

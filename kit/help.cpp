@@ -45,53 +45,39 @@ void help_page_lines(char help_lines[][HELP_LINE_BYTES], int page, int *first, i
     if (*last > 49) *last = 49;
 }
 
-namespace {
-
-void write_page_lines(char help_lines[][HELP_LINE_BYTES], int first, int last)
+void write_help_page(char help_lines[][HELP_LINE_BYTES], int page)
 {
+    int first, last;
+    help_page_lines(help_lines, page, &first, &last);
     window_xy(4, 0, 0);
     for (int n = first; n <= last; n++) window_puts(4, help_lines[n], 7);
 }
 
-void wait_for_space()
-{
-    while ((window_getche(0) & 0xFF) != ' ') {
-    }
-}
-
-}  // namespace
-
 #ifdef KIT_VARIANT_A
 void show_help_page(char help_lines[][HELP_LINE_BYTES], int page)
 {
-    int first, last;
-    help_page_lines(help_lines, page, &first, &last);
     show_window(4, 3);
     clear_window(4);
-    write_page_lines(help_lines, first, last);
-    wait_for_space();
+    write_help_page(help_lines, page);
+    wait_for_character(0, ' ');
     remove_window(4, 0);
 }
 #else
 int show_help_text(int page, char help_lines[][HELP_LINE_BYTES])
 {
     clear_window(4);
-    int first, last;
-    help_page_lines(help_lines, page, &first, &last);
-    write_page_lines(help_lines, first, last);
-    wait_for_space();
+    write_help_page(help_lines, page);
+    wait_for_character(0, ' ');
     return 32;
 }
 
 void menu_help(char help_lines[][HELP_LINE_BYTES])
 {
     make_window(4, "", 3, 7, 23, 73, 1);
-    int first, last;
-    help_page_lines(help_lines, 0, &first, &last);
     show_window(4);
     clear_window(4);
-    write_page_lines(help_lines, first, last);
-    wait_for_space();
+    write_help_page(help_lines, 0);
+    wait_for_character(0, ' ');
     remove_window(4, 1);
 }
 #endif

@@ -93,6 +93,8 @@ void window_puts(int slot, const char *s, int attribute);
 int window_putchar(int slot, int ch, int attribute);
 uint16_t window_getchx(int slot);
 uint16_t window_getche(int slot);
+// Reads keys with window_getche until the character ch comes; others are ignored.
+void wait_for_character(int slot, int ch);
 void screen_puts(int row, int col, const char *s, int attribute);
 void screen_putc(int row, int col, int ch, int attribute);
 
@@ -101,6 +103,8 @@ constexpr int HELP_LINES = 50;
 constexpr int HELP_LINE_BYTES = 75;
 void load_help_file(const char *file_name, char help_lines[][HELP_LINE_BYTES]);
 void help_page_lines(char help_lines[][HELP_LINE_BYTES], int page, int *first, int *last);
+// Writes the lines of a page into window 4 from its first row.
+void write_help_page(char help_lines[][HELP_LINE_BYTES], int page);
 #ifdef KIT_VARIANT_A
 void show_help_page(char help_lines[][HELP_LINE_BYTES], int page);
 #else

@@ -238,6 +238,12 @@ uint16_t window_getche(int slot)
     return read_key(w, slot, false);
 }
 
+void wait_for_character(int slot, int ch)
+{
+    while ((window_getche(slot) & 0xFF) != ch) {
+    }
+}
+
 void screen_puts(int row, int col, const char *s, int attribute)
 {
     for (; *s; s++, col++) put_cell(row, col, static_cast<unsigned char>(*s), attribute);

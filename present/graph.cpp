@@ -23,8 +23,7 @@ void show_graph(const char *file_name, graph_label_set labels, const char *title
     show_graph_labels(labels, title_prefix, question);
     set_cursor(23, 0);
     bios_write_string(prompt);
-    while ((window_getche(0) & 0xFF) != ' ') {
-    }
+    wait_for_character(0, ' ');
     set_video_mode(3);
     clear_window(save_window);
     remove_window(save_window, 0);

@@ -4,6 +4,7 @@
 #include "score/analysis.h"
 #include "data/score.h"
 #include "kit/kit.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 #include <cstdlib>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int SCAN_F9 = 67;
 constexpr int RESULT_WINDOW = 0;
 constexpr int HELP_WINDOW = 4;
 constexpr int PRINTER_WINDOW = 9;
@@ -35,14 +35,6 @@ void write_at(int slot, int row, int col, const char *text, int attribute)
 {
     window_xy(slot, row, col);
     window_puts(slot, text, attribute);
-}
-
-void write_help_page(char help_lines[][HELP_LINE_BYTES], int page)
-{
-    int first, last;
-    help_page_lines(help_lines, page, &first, &last);
-    window_xy(HELP_WINDOW, 0, 0);
-    for (int n = first; n <= last; n++) window_puts(HELP_WINDOW, help_lines[n], 7);
 }
 
 // The help before the results: page 0, F9 for page 1 and back, Space leaves.
@@ -138,8 +130,7 @@ void print_report()
 
 void wait_space()
 {
-    while ((window_getche(RESULT_WINDOW) & 0xFF) != ' ') {
-    }
+    wait_for_character(RESULT_WINDOW, ' ');
 }
 
 int main()

@@ -59,8 +59,7 @@ void show_topic_results(int message, char[][HELP_LINE_BYTES])
     window_puts(STATUS_WINDOW, results_messages[message], 12);
     window_xy(STATUS_WINDOW, 6, 14);
     window_puts(STATUS_WINDOW, "<SPACE BAR> CONTINUE", 7);
-    while ((window_getche(0) & 0xFF) != ' ') {
-    }
+    wait_for_character(0, ' ');
     remove_window(STATUS_WINDOW, 0);
 }
 

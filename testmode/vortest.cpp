@@ -128,8 +128,7 @@ void show_session_status(int message, const char *time_text)
     } else {
         window_xy(6, 6, 15);
         window_puts(6, "<SPACE BAR> CONTINUE", 7);
-        while ((window_getche(0) & 0xFF) != ' ') {
-        }
+        wait_for_character(0, ' ');
     }
     remove_window(6, 0);
 }
@@ -185,22 +184,22 @@ int pick_test_answer(const question_header &h)
         } else {
             switch (key >> 8) {
             case SCAN_F1: show_help_page(help_lines, 1); break;
-            case SCAN_F1 + 2: return QUESTION_PREVIOUS;  // F3
-            case SCAN_F1 + 6:                             // F7
+            case SCAN_F3: return QUESTION_PREVIOUS;
+            case SCAN_F7:
                 clock_shown = !clock_shown;
                 if (!clock_shown) {
                     window_xy(0, 0, 55);
                     window_puts(0, "                ", 7);
                 }
                 break;
-            case SCAN_F1 + 7: {  // F8
+            case SCAN_F8: {
                 scores.time_left = static_cast<short>(deadline - last_clock_reading);
                 char text[32];
                 format_time(text, sizeof text, scores.time_left);
                 show_session_status(STATUS_COUNTS, text);
                 break;
             }
-            case SCAN_F1 + 8:  // F9
+            case SCAN_F9:
                 if (h.graph_number > 0 && graphics_available)
                     show_graph(graph_file_names[h.graph_number], test_graph_labels(h.graph_number), GRAPH_TITLE,
                                current_question, "          <SPACE BAR> CONTINUE", 8);

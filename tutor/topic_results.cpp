@@ -31,7 +31,6 @@ void show_topic_results(int message, char[][HELP_LINE_BYTES])
         window_xy(STATUS_WINDOW, 8, 15);
         window_puts(STATUS_WINDOW, "<SPACE BAR> CONTINUE", 7);
     }
-    while ((window_getche(0) & 0xFF) != closing_key) {
-    }
+    wait_for_character(0, closing_key);
     remove_window(STATUS_WINDOW, 0);
 }

@@ -30,10 +30,6 @@ question_in_hand asked;
 
 namespace {
 
-constexpr int SCAN_F2 = SCAN_F1 + 1;
-constexpr int SCAN_F5 = SCAN_F1 + 4;
-constexpr int SCAN_F8 = SCAN_F1 + 7;
-constexpr int SCAN_F9 = SCAN_F1 + 8;
 constexpr int QUESTION_WINDOW = 1;
 constexpr int ANSWER_ROWS_BLANKED = 63;
 
