@@ -97,9 +97,15 @@ void write_scores()
     std::string temp = std::string(SCORE_FILE_NAME) + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) fatal_error(MSG_CANT_OPEN, "WRITE_SCORES");
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    // the new file keeps the old one's permissions; a first one gets the usual
+    struct stat old;
+    if (stat(SCORE_FILE_NAME, &old) == 0) {
+        fchmod(fd, old.st_mode & 07777);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
 
     std::string name = scores.student_name;
     if (name.empty() || name.back() != '\n') name += '\n';

@@ -174,6 +174,17 @@ TEST_F(ScoreFile, WriterReplacesTheOldFileWholeAndLeavesNoTemporaryFile)
     EXPECT_EQ(entries, 1);
 }
 
+TEST_F(ScoreFile, TheNewFileKeepsTheOldOnesPermissions)
+{
+    write_file("old\n2100\n2100\n0\n99\n" + forty_zeros);
+    ASSERT_EQ(chmod(SCORE_FILE_NAME, 0600), 0);
+    fresh_scores("new");
+    write_scores();
+    struct stat st;
+    ASSERT_EQ(stat(SCORE_FILE_NAME, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST_F(ScoreFile, UnwritableDirectoryIsFatalAndTheOldFileStays)
 {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";

@@ -317,6 +317,13 @@ time_t clock_seconds()
     return time(nullptr);
 }
 
+long long clock_monotonic_ms()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 void clock_sleep_until(time_t t)
 {
     while (clock_seconds() < t) {

@@ -1,6 +1,7 @@
 // Mode 4 on a real terminal: pictures as sixel or kitty graphics images, or as
 // Unicode symbols in character cells, and the choice between them.
 #include "picture_terminal.h"
+#include "platform.h"
 
 #include "cp437.h"
 #include "font8x8.h"
@@ -406,12 +407,6 @@ namespace {
 
 int answered_cell_width = 0, answered_cell_height = 0;
 
-long long monotonic_ms()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
 
 bool window_cell_pixels(int fd, int *width, int *height)
 {
@@ -435,9 +430,9 @@ std::string ask_terminal(int in_fd, int out_fd, const std::string &query, int ti
     tcsetattr(in_fd, TCSANOW, &raw);
     std::string reply;
     if (picture_write(out_fd, query)) {
-        long long deadline = monotonic_ms() + timeout_ms;
+        long long deadline = clock_monotonic_ms() + timeout_ms;
         while (!picture_reply_complete(reply) && reply.size() < 4096) {
-            long long left = deadline - monotonic_ms();
+            long long left = deadline - clock_monotonic_ms();
             if (left <= 0) break;
             struct pollfd p = {in_fd, POLLIN, 0};
             int n = poll(&p, 1, static_cast<int>(left));

@@ -62,6 +62,7 @@ bool printer_close();              // hands the job over; false if it failed
 
 // ---- clock ---------------------------------------------------------------
 time_t clock_seconds();
+long long clock_monotonic_ms();  // for bounding waits: never jumps, not the time of day
 void clock_sleep_until(time_t t);  // the screen is brought up to date first
 
 // ---- programs --------------------------------------------------------------

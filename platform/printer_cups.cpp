@@ -67,12 +67,6 @@ constexpr char ANSWER_JOB_FAILED = 'F';
 std::string job_bytes;
 bool job_open = false;
 
-long long monotonic_ms()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // ---- in the child ------------------------------------------------------------
 
@@ -86,14 +80,14 @@ struct deadline {
 int before_deadline(http_t *, void *data)
 {
     deadline *d = static_cast<deadline *>(data);
-    if (monotonic_ms() < d->at) return 1;
+    if (clock_monotonic_ms() < d->at) return 1;
     d->passed = true;
     return 0;
 }
 
 http_t *connect_to_spooler(deadline *d)
 {
-    long long left = d->at - monotonic_ms();
+    long long left = d->at - clock_monotonic_ms();
     if (left <= 0) {
         d->passed = true;
         return nullptr;
@@ -101,7 +95,7 @@ http_t *connect_to_spooler(deadline *d)
     http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                 static_cast<int>(left), nullptr);
     if (!http) {
-        if (monotonic_ms() >= d->at) d->passed = true;
+        if (clock_monotonic_ms() >= d->at) d->passed = true;
         return nullptr;
     }
     httpSetTimeout(http, 0.1, before_deadline, d);
@@ -140,7 +134,7 @@ void answer(int fd, char a)
 
 char query_status()
 {
-    deadline d = {monotonic_ms() + STATUS_QUERY_MS, false};
+    deadline d = {clock_monotonic_ms() + STATUS_QUERY_MS, false};
     http_t *http = connect_to_spooler(&d);
     if (!http) return ANSWER_BUSY;  // no spooler to answer (`lp`: "scheduler not responding")
     cups_dest_t *dest = cupsGetNamedDest(http, nullptr, nullptr);
@@ -166,7 +160,7 @@ char query_status()
 
 char submit_job(const std::string &bytes)
 {
-    deadline d = {monotonic_ms() + JOB_GIVE_UP_MS, false};
+    deadline d = {clock_monotonic_ms() + JOB_GIVE_UP_MS, false};
     http_t *http = connect_to_spooler(&d);
     if (!http) return ANSWER_JOB_FAILED;
     char result = ANSWER_JOB_FAILED;
@@ -206,9 +200,9 @@ constexpr char ANSWER_NONE = 0;
 constexpr char ANSWER_LOST = 1;
 char answer_within(int fd, int ms)
 {
-    long long until = monotonic_ms() + ms;
+    long long until = clock_monotonic_ms() + ms;
     for (;;) {
-        long long left = until - monotonic_ms();
+        long long left = until - clock_monotonic_ms();
         if (left < 0) left = 0;
         struct pollfd p = {fd, POLLIN, 0};
         int n = poll(&p, 1, static_cast<int>(left));

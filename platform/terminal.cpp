@@ -336,16 +336,10 @@ int read_curses_key()
     return code > 0 ? code : -2;
 }
 
-long long monotonic_ms()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
 
 bool next_key(int timeout_ms, int wake_fd, uint16_t *key)
 {
-    long long deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
+    long long deadline = timeout_ms < 0 ? -1 : clock_monotonic_ms() + timeout_ms;
     for (;;) {
         int k = read_curses_key();
         if (k >= 0) {
@@ -355,7 +349,7 @@ bool next_key(int timeout_ms, int wake_fd, uint16_t *key)
         if (k == -2) continue;
         int wait = -1;
         if (deadline >= 0) {
-            long long left = deadline - monotonic_ms();
+            long long left = deadline - clock_monotonic_ms();
             if (left <= 0) return false;
             wait = static_cast<int>(left);
         }

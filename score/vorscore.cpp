@@ -90,24 +90,18 @@ int show_topic_table()
 
 void to_printer(const char *bytes, size_t n) { printer_write(bytes, n); }
 
-long long monotonic_ms()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Keeps the screen as it is until ms milliseconds after since. Keys typed
 // meanwhile wait to be read.
 void keep_shown(long long since, int ms)
 {
     platform_present();
-    for (long long left; (left = since + ms - monotonic_ms()) > 0;) poll(nullptr, 0, static_cast<int>(left));
+    for (long long left; (left = since + ms - clock_monotonic_ms()) > 0;) poll(nullptr, 0, static_cast<int>(left));
 }
 
 void print_report()
 {
-    long long shown = monotonic_ms();
+    long long shown = clock_monotonic_ms();
     show_window(PRINTER_WINDOW);
     write_at(PRINTER_WINDOW, 1, 7, "P R I N T I N G", 10);
     if (printer_ready() == -1) {
