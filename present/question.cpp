@@ -1,6 +1,20 @@
 #include "question.h"
 #include "kit/kit.h"
 
+void make_question_windows(const char *title, int status_top)
+{
+    clear_screen();
+    set_cursor(0, 0);
+    make_window(0, title, 0, 0, 24, 78, 0);
+    make_window(1, "", 10, 2, 22, 76, 0);
+    make_window(7, "", 2, 3, 9, 75, 1);
+    make_window(4, "", 3, 4, 24, 77, 1);
+    make_window(6, " SESSION STATUS ", status_top, 10, 24, 62, 1);
+    make_window(8, "", 0, 0, 24, 78, 0);
+    show_window(0, 1);
+    show_window(1, 1);
+}
+
 void show_question_frame(const char *number_text, int graph_number, const char *name)
 {
     window_xy(0, 9, 2);

@@ -5,6 +5,11 @@
 
 #include "data/content.h"
 
+// The screen cleared and the windows of the question screen made: 0 the frame
+// with the program's title, 1 the question text, 7 the passage strip, 4 help
+// and pager, 6 the SESSION STATUS window with its top row at status_top, 8
+// the keeper of the text screen while a graph is shown; 0 and 1 shown.
+void make_question_windows(const char *title, int status_top);
 // Window 0, row 9: "QUESTION: " and number_text (yellow), then the F9 hint in
 // light magenta when the question has a graph, else blanks; row 0: "STUDENT: "
 // and the name (cyan) when name is not null.

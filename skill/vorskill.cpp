@@ -12,6 +12,7 @@
 #include "data/content.h"
 #include "kit/kit.h"
 #include "platform/platform.h"
+#include "present/question.h"
 #include "present/graph_labels.h"
 #include "present/passage.h"
 #include "tutor/two_try.h"
@@ -101,16 +102,7 @@ void load_skill_file(int file)
 
 void make_screen()
 {
-    clear_screen();
-    set_cursor(0, 0);
-    make_window(0, " VOR SCIENCE - [Skill Builders] ", 0, 0, 24, 78, 0);
-    make_window(1, "", 10, 2, 22, 76, 0);
-    make_window(7, "", 2, 3, 9, 75, 1);
-    make_window(4, "", 3, 4, 24, 77, 1);
-    make_window(STATUS_WINDOW, " SESSION STATUS ", 16, 10, 24, 62, 1);
-    make_window(GRAPH_SAVE_WINDOW, "", 0, 0, 24, 78, 0);
-    show_window(0, 1);
-    show_window(1, 1);
+    make_question_windows(" VOR SCIENCE - [Skill Builders] ", 16);
     screen_puts(24, 0, key_hint, 7);
     show_passage_hint(24, 41, ":  PASSAGE| Line");
     show_window(7, 1);

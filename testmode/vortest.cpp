@@ -249,16 +249,7 @@ void go_to_question_file(int file, int index)
 
 void make_screen()
 {
-    clear_screen();
-    set_cursor(0, 0);
-    make_window(0, " VOR SCIENCE - [Test Mode] ", 0, 0, 24, 78, 0);
-    make_window(1, "", 10, 2, 22, 76, 0);
-    make_window(7, "", 2, 3, 9, 75, 1);
-    make_window(4, "", 3, 4, 24, 77, 1);
-    make_window(6, " SESSION STATUS ", 16, 10, 24, 62, 1);
-    make_window(8, "", 0, 0, 24, 78, 0);
-    show_window(0, 1);
-    show_window(1, 1);
+    make_question_windows(" VOR SCIENCE - [Test Mode] ", 16);
     screen_puts(24, 0, key_hint, 7);
     show_window(7, 1);
     window_xy(0, 22, 0);
