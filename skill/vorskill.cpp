@@ -100,15 +100,7 @@ void load_skill_file(int file)
     exit(-99);
 }
 
-void make_screen()
-{
-    make_question_windows(" VOR SCIENCE - [Skill Builders] ", 16);
-    screen_puts(24, 0, key_hint, 7);
-    show_passage_hint(24, 41, ":  PASSAGE| Line");
-    show_window(7, 1);
-    window_xy(0, SELECTOR_ROW, 0);
-    window_puts(0, selector_row, 7);
-}
+void make_screen() { make_two_try_screen(" VOR SCIENCE - [Skill Builders] ", 16, key_hint); }
 
 void set_up_question_routine()
 {

@@ -361,3 +361,13 @@ void restore_answer_rows(int choice_set)
     window_xy(0, SELECTOR_ROW, 0);
     window_puts(0, selector_row, 7);
 }
+
+void make_two_try_screen(const char *title, int status_top, const char *key_hint)
+{
+    make_question_windows(title, status_top);
+    screen_puts(24, 0, key_hint, 7);
+    show_passage_hint(24, 41, ":  PASSAGE| Line");
+    show_window(7, 1);
+    window_xy(0, SELECTOR_ROW, 0);
+    window_puts(0, selector_row, 7);
+}

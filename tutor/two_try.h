@@ -65,6 +65,11 @@ extern const char *const letter_marks[9];
 extern const int box_columns[4];  // window-0 columns of the insides of the four boxes
 // The selector row: " [ ]    [ ]    [ ]    [ ] :" padded to 74 characters, with its line end.
 extern const char selector_row[];
+
+// The question screen of the two programs: its windows (the status window's
+// top row at status_top), the key line at row 24 followed by the passage hint,
+// the strip's frame and the selector row.
+void make_two_try_screen(const char *title, int status_top, const char *key_hint);
 // The closing line of the SESSION STATUS table by message number: 0 during a
 // question, 1 when the score file shows every question answered, 2 at the end.
 extern const char *const results_messages[3];

@@ -60,15 +60,7 @@ void go_to_question_file(int file, int index)
     current_line = question_start[index];
 }
 
-void make_screen()
-{
-    make_question_windows(" VOR SCIENCE - [Tutorial Mode] ", 14);
-    screen_puts(24, 0, key_hint, 7);
-    show_passage_hint(24, 41, ":  PASSAGE| Line");
-    show_window(7, 1);
-    window_xy(0, SELECTOR_ROW, 0);
-    window_puts(0, selector_row, 7);
-}
+void make_screen() { make_two_try_screen(" VOR SCIENCE - [Tutorial Mode] ", 14, key_hint); }
 
 void set_up_question_routine()
 {
