@@ -15,9 +15,6 @@ int loaded_passage = 0;
 int current_question = 0;
 
 const char *const answer_labels[9] = {"skipped", " A ", " B ", " C ", " D ", " F ", " G ", " H ", " J "};
-const char *const letter_marks[9] = {" ", "A ", "B ", "C ", "D ", "F ", "G ", "H ", "J "};
-const char *const topic_names[4] = {" ", " DATA REPRESENTATION   ", " RESEARCH SUMMARIES    ",
-                                    " CONFLICTING VIEWPOINTS"};
 
 namespace {
 
@@ -243,7 +240,7 @@ int review_question(char question_lines[][QUESTION_LINE_BYTES], int header_line,
     window_xy(FRAME_WINDOW, 0, 46);
     window_puts(FRAME_WINDOW, "TOPIC: ", NORMAL);
     window_xy(FRAME_WINDOW, 0, 52);
-    window_puts(FRAME_WINDOW, topic_names[h.topic_number >= 0 && h.topic_number <= 3 ? h.topic_number : 0], CYAN);
+    window_puts(FRAME_WINDOW, test_topic_names[h.topic_number >= 0 && h.topic_number <= 3 ? h.topic_number : 0], CYAN);
     show_question_text(question_lines, header_line, h.text_lines);
     plan = plan_explanation(h, header_line, student);
     window_xy(FRAME_WINDOW, 23, 76);

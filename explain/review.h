@@ -5,6 +5,7 @@
 
 #include "data/content.h"
 #include "kit/kit.h"
+#include "present/question.h"
 
 // Which questions a walk shows.
 constexpr int FILTER_ALL = 0;
@@ -49,8 +50,6 @@ extern int current_question;  // question_number of the question examined last
 // 0 "skipped", 1-4 " A " to " D ", 5-8 " F " to " J ".
 extern const char *const answer_labels[9];
 // The mark laid over the best choice's letter in the question text, by label index.
-extern const char *const letter_marks[9];
-extern const char *const topic_names[4];
 
 // The label index of an answer code on a question of the given choice set:
 // codes 1 to 4 give their letter; skipped, unseen and any code that is no

@@ -1,6 +1,10 @@
 #include "question.h"
 #include "kit/kit.h"
 
+const char *const letter_marks[9] = {" ", "A ", "B ", "C ", "D ", "F ", "G ", "H ", "J "};
+const char *const test_topic_names[4] = {" ", " DATA REPRESENTATION   ", " RESEARCH SUMMARIES    ",
+                                         " CONFLICTING VIEWPOINTS"};
+
 void make_question_windows(const char *title, int status_top)
 {
     clear_screen();

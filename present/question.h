@@ -5,6 +5,12 @@
 
 #include "data/content.h"
 
+// The letter of choice c (1-4) as the question programs mark it in the
+// question text: letter_marks[c + 4 * choice_set].
+extern const char *const letter_marks[9];
+// The passage kinds of the test by topic_number, 23 characters each.
+extern const char *const test_topic_names[4];
+
 // The screen cleared and the windows of the question screen made: 0 the frame
 // with the program's title, 1 the question text, 7 the passage strip, 4 help
 // and pager, 6 the SESSION STATUS window with its top row at status_top, 8

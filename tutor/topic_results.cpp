@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-const char *const tutorial_topic_names[4] = {" ", " DATA REPRESENTATION   ", " RESEARCH SUMMARIES    ",
-                                             " CONFLICTING VIEWPOINTS"};
 
 void show_topic_results(int message, char[][HELP_LINE_BYTES])
 {
@@ -16,7 +14,7 @@ void show_topic_results(int message, char[][HELP_LINE_BYTES])
     window_puts(STATUS_WINDOW, "  TOPIC                QUESTIONS    try 1   try 2", 7);
     for (int topic = 1; topic <= 3; topic++) {
         char line[64];
-        snprintf(line, sizeof line, " %s   %2d        %2d      %2d", tutorial_topic_names[topic], questions_seen[topic],
+        snprintf(line, sizeof line, " %s   %2d        %2d      %2d", test_topic_names[topic], questions_seen[topic],
                  correct_on_try[topic][1], correct_on_try[topic][2]);
         window_xy(STATUS_WINDOW, topic + 2, 0);
         window_puts(STATUS_WINDOW, line, 13);

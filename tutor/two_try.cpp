@@ -12,7 +12,6 @@ two_try_program two_try;
 
 const char *const choice_letters[2] = {"abcd", "fghj"};
 const char *const choice_labels[2] = {"  A      B      C      D", "  F      G      H      J"};
-const char *const letter_marks[9] = {" ", "A ", "B ", "C ", "D ", "F ", "G ", "H ", "J "};
 const int box_columns[4] = {2, 9, 16, 23};
 const char selector_row[] = " [ ]    [ ]    [ ]    [ ] :                                               \n";
 static_assert(sizeof selector_row == SELECTOR_ROW_WIDTH + 2, "74 characters, the line end and the zero");

@@ -14,6 +14,7 @@
 
 #include "data/content.h"
 #include "kit/kit.h"
+#include "present/question.h"
 #include "present/graph_labels.h"
 
 constexpr int QUESTION_DONE = 32;   // the student has finished with the question (Space bar)
@@ -61,7 +62,6 @@ extern two_try_program two_try;
 extern const char *const choice_letters[2];  // "abcd", "fghj"
 extern const char *const choice_labels[2];   // "  A      B      C      D", "  F      G      H      J"
 // The letter of choice c of a question of letter set s is letter_marks[c + 4 * s].
-extern const char *const letter_marks[9];
 extern const int box_columns[4];  // window-0 columns of the insides of the four boxes
 // The selector row: " [ ]    [ ]    [ ]    [ ] :" padded to 74 characters, with its line end.
 extern const char selector_row[];

@@ -94,7 +94,7 @@ std::vector<fixture::question> file_questions()
 
 void set_up_for_tutorial()
 {
-    two_try.topic_names = tutorial_topic_names;
+    two_try.topic_names = test_topic_names;
     two_try.highest_topic = 3;
     two_try.topic_column = 46;
     two_try.student_name = "Ada Fixture\n";
@@ -230,7 +230,7 @@ TEST_P(Counts, ByTopicAndTry)
         [&c] {
             for (int t = 1; t <= 3; t++) {
                 char line[64];
-                snprintf(line, sizeof line, " %s   %2d        %2d      %2d", tutorial_topic_names[t], c.seen[t],
+                snprintf(line, sizeof line, " %s   %2d        %2d      %2d", test_topic_names[t], c.seen[t],
                          c.try1[t], c.try2[t]);
                 EXPECT_EQ(text(15 + t + 2, 11, 47), line);
                 EXPECT_EQ(headless_attribute(15 + t + 2, 11 + 28), 13);

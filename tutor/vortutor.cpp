@@ -64,7 +64,7 @@ void make_screen() { make_two_try_screen(" VOR SCIENCE - [Tutorial Mode] ", 14, 
 
 void set_up_question_routine()
 {
-    two_try.topic_names = tutorial_topic_names;
+    two_try.topic_names = test_topic_names;
     two_try.highest_topic = 3;
     two_try.topic_column = 46;
     two_try.student_name = scores.student_name;
