@@ -11,7 +11,7 @@ protected:
     void SetUp() override
     {
         KitTest::SetUp();
-        std::string path = testing::TempDir() + "help_b_test.hlp";
+        std::string path = testing::TempDir() + "help_b_test." + std::to_string(getpid()) + ".hlp";
         // page 0: line 2; page 1: lines 3 and 4
         std::string index = "  2  3" + std::string(21, ' ') + "  2  4\n";
         std::ofstream(path) << index << "menu help\nsecond page\nmore\nlast\n";

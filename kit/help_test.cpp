@@ -10,7 +10,7 @@ namespace {
 class Help : public KitTest {
 protected:
     char lines[HELP_LINES][HELP_LINE_BYTES] = {};
-    std::string path = testing::TempDir() + "help_test.hlp";
+    std::string path = testing::TempDir() + "help_test." + std::to_string(getpid()) + ".hlp";
     void write_file(const std::string &text)
     {
         std::ofstream(path, std::ios::binary) << text;

@@ -130,7 +130,7 @@ TEST_F(Programs, AChildRunsWithItsArgumentsAndAMissingOneGivesItsError)
 {
     std::string dir = dir_of_test_program();
     std::string child = dir + "/platform_test_child";
-    std::string out = testing::TempDir() + "platform_test_child.out";
+    std::string out = testing::TempDir() + "platform_test_child." + std::to_string(getpid()) + ".out";
     write_script(child, "echo \"$0 $1 $VOR_DEPTH\" > " + out + "; exit 7");
     const char *argv[] = {"exec", "one", nullptr};
     int error = 0;

@@ -7,6 +7,7 @@
 #include "source_text.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -17,7 +18,7 @@
 
 namespace {
 
-std::string temp_path(const std::string &name) { return testing::TempDir() + "skill_figures_test_" + name; }
+std::string temp_path(const std::string &name) { return testing::TempDir() + "skill_figures_test_" + std::to_string(getpid()) + "_" + name; }
 
 void write_text(const std::string &path, const std::string &text)
 {

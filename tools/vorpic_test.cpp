@@ -8,6 +8,7 @@
 #include "present/graph_labels.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,7 +19,7 @@
 
 namespace {
 
-std::string temp_path(const std::string &name) { return testing::TempDir() + "vorpic_test_" + name; }
+std::string temp_path(const std::string &name) { return testing::TempDir() + "vorpic_test_" + std::to_string(getpid()) + "_" + name; }
 
 void write_bytes(const std::string &path, const std::vector<unsigned char> &bytes)
 {
