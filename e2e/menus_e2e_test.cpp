@@ -4,6 +4,7 @@
 // stand-ins (fake_child) that record how they were started and can rewrite the
 // score file; each case copies the menus and the stand-ins into a program
 // directory of its own and runs them in a working directory of its own.
+#include "e2e/fixture.h"
 #include "e2e/harness.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -265,8 +265,7 @@ std::string running_program(pid_t pid)
 }
 std::vector<std::string> argument_list(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string all = read_bytes("/proc/" + std::to_string(pid) + "/cmdline");
     std::vector<std::string> args;
     std::string arg;
     for (char c : all) {
@@ -310,12 +309,10 @@ protected:
 
     void SetUp() override
     {
-        const char *tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/menus-e2e-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr) << "cannot make a directory from " << pattern;
-        root = fs::canonical(buf.data()).string();
+        const std::string pattern = temp_base() + "/menus-e2e-XXXXXX";
+        const std::string made = make_temp_dir(pattern);
+        ASSERT_FALSE(made.empty()) << "cannot make a directory from " << pattern;
+        root = fs::canonical(made).string();
         bin = root + "/bin";
         work = root + "/work";
         log = root + "/children.log";
@@ -332,7 +329,7 @@ protected:
     void TearDown() override
     {
         stop_session(s);
-        if (!root.empty()) fs::remove_all(root);
+        remove_dir(root);
     }
 
     // A copy, not a link: the menus find their programs beside the file they
@@ -345,22 +342,9 @@ protected:
     void install(const std::string &from, const std::string &name) const { copy_program(from, bin + "/" + name); }
     void uninstall(const std::string &name) const { fs::remove(bin + "/" + name); }
 
-    void write_file(const std::string &name, const std::string &bytes) const
-    {
-        std::ofstream out(work + "/" + name, std::ios::binary);
-        out << bytes;
-    }
-    std::string read_file(const std::string &name) const
-    {
-        std::ifstream in(work + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::set<std::string> work_files() const
-    {
-        std::set<std::string> names;
-        for (const auto &entry : fs::directory_iterator(work)) names.insert(entry.path().filename());
-        return names;
-    }
+    void write_file(const std::string &name, const std::string &bytes) const { write_bytes(work + "/" + name, bytes); }
+    std::string read_file(const std::string &name) const { return read_bytes(work + "/" + name); }
+    std::set<std::string> work_files() const { return file_names(work); }
 
     // The runs of the stand-ins, in order.
     std::vector<run> runs() const

@@ -2,6 +2,7 @@
 // on test content whose texts say what they are (explain/test_content.h), and
 // once on the shipped content. Keys are typed as the terminal sends them and
 // the screen is read as it is shown.
+#include "e2e/fixture.h"
 #include "e2e/harness.h"
 #include "explain/test_content.h"
 
@@ -9,8 +10,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 using namespace e2e;
 namespace tc = test_content;
@@ -57,18 +56,15 @@ protected:
 
     void SetUp() override
     {
-        const char *tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorexpl-e2e-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr) << "cannot make a directory from " << pattern;
-        dir = buf.data();
+        const std::string pattern = temp_base() + "/vorexpl-e2e-XXXXXX";
+        dir = make_temp_dir(pattern);
+        ASSERT_FALSE(dir.empty()) << "cannot make a directory from " << pattern;
         tc::write_test_content(dir);
     }
     void TearDown() override
     {
         stop_session(s);
-        if (!dir.empty()) fs::remove_all(dir);
+        remove_dir(dir);
     }
 
     void scores(const std::string &codes) const { tc::write(dir + "/ss_vor.dat", tc::score_file("Robin Ames", codes)); }
@@ -597,8 +593,7 @@ TEST_F(Vorexpl, TheScoreFileIsOnlyRead)
     ASSERT_TRUE(filter_list());
     send_key(s, VTERM_KEY_ESCAPE);
     ASSERT_TRUE(ends_normally());
-    std::ifstream in(dir + "/ss_vor.dat", std::ios::binary);
-    std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string after = read_bytes(dir + "/ss_vor.dat");
     EXPECT_EQ(after, tc::score_file("Robin Ames", codes));
     EXPECT_EQ(fs::last_write_time(dir + "/ss_vor.dat"), before);
 }
@@ -621,8 +616,7 @@ TEST_F(Vorexpl, EveryShippedQuestionWithItsExplanation)
 {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    for (const auto &entry : fs::directory_iterator(CONTENT_DIR))
-        if (entry.is_regular_file()) fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
+    copy_regular_files(CONTENT_DIR, dir);
     // Every choice, skipped and unseen answers in turn.
     const char pattern[] = "12349031";
     std::string codes;

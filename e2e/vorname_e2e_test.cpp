@@ -1,14 +1,13 @@
 // vorname as a student meets it: the real program on a terminal, keys typed as
 // the terminal sends them, the screen read as it is shown, and the score file
 // it leaves behind.
+#include "e2e/fixture.h"
 #include "e2e/harness.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sys/stat.h>
 #include <termios.h>
@@ -68,40 +67,24 @@ protected:
 
     void SetUp() override
     {
-        const char *tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorname-e2e-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr) << "cannot make a directory from " << pattern;
-        dir = buf.data();
+        const std::string pattern = temp_base() + "/vorname-e2e-XXXXXX";
+        dir = make_temp_dir(pattern);
+        ASSERT_FALSE(dir.empty()) << "cannot make a directory from " << pattern;
     }
 
     void TearDown() override
     {
         stop_session(s);
-        if (!dir.empty()) std::filesystem::remove_all(dir);
+        remove_dir(dir);
     }
 
     std::string path(const std::string &name) const { return dir + "/" + name; }
 
-    void write_file(const std::string &name, const std::string &bytes) const
-    {
-        std::ofstream out(path(name), std::ios::binary);
-        out << bytes;
-    }
+    void write_file(const std::string &name, const std::string &bytes) const { write_bytes(path(name), bytes); }
 
-    std::string read_file(const std::string &name) const
-    {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string read_file(const std::string &name) const { return read_bytes(path(name)); }
 
-    std::set<std::string> files() const
-    {
-        std::set<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename());
-        return names;
-    }
+    std::set<std::string> files() const { return file_names(dir); }
 
     bool start(int rows = 25, int cols = 80, const std::vector<std::string> &environment = {})
     {

@@ -3,6 +3,7 @@
 // of the test's own: cupsd on a socket in the case's directory, with
 // file-backed queues whose filter passes a text/plain job through unchanged, so
 // that the file holds exactly the bytes of the job.
+#include "e2e/fixture.h"
 #include "e2e/harness.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <grp.h>
-#include <iterator>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -106,18 +105,6 @@ const std::string HELP_FILE = "  2  5" + std::string(21, ' ') + "  4  6\n"
                               "The second page of the help.\n";
 const char HELP_FIRST[] = "The first page of the help.";
 const char HELP_SECOND[] = "The second page of the help.";
-
-std::string read_bytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const std::string &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 std::string horizontal_line(int n)
 {
@@ -331,13 +318,9 @@ protected:
     void SetUp() override
     {
         // A short directory name: the spooler's socket lives in it.
-        const char *tmp = getenv("TMPDIR");
-        std::string base = tmp && *tmp && strlen(tmp) < 60 ? tmp : "/tmp";
-        std::string pattern = base + "/vorscore-e2e-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr) << "cannot make a directory from " << pattern;
-        dir = buf.data();
+        const std::string pattern = temp_base(60) + "/vorscore-e2e-XXXXXX";
+        dir = make_temp_dir(pattern);
+        ASSERT_FALSE(dir.empty()) << "cannot make a directory from " << pattern;
         chmod(dir.c_str(), 0755);
         write_file("as_vor.dat", KEY_FILE);
         write_file("vor_ss.hlp", HELP_FILE);
@@ -353,7 +336,7 @@ protected:
     {
         stop_session(s);
         cups.stop();
-        if (!dir.empty()) fs::remove_all(dir);
+        remove_dir(dir);
     }
 
     void write_file(const std::string &name, const std::string &bytes) const { write_bytes(dir + "/" + name, bytes); }
@@ -844,8 +827,7 @@ TEST_F(Vorscore, AJobTheSpoolerWillNotTakeIsReported)
     int status = system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 75) << "waits for the Space bar under the notice";
-    std::ifstream in(dir + "/screen");
-    std::string screen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string screen = read_bytes(dir + "/screen");
     EXPECT_NE(screen.find("PRINTING FAILED"), std::string::npos) << screen;
     EXPECT_NE(screen.find("<Space Bar to Continue>"), std::string::npos) << screen;
 }

@@ -2,6 +2,7 @@
 // on a terminal with the menu's arguments, over small exercise files whose
 // every line says what it is. The program keeps no record, so every case also
 // checks that nothing was written.
+#include "e2e/fixture.h"
 #include "e2e/harness.h"
 #include "tutor/question_fixture.h"
 
@@ -9,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 using namespace e2e;
@@ -82,12 +82,8 @@ protected:
 
     void SetUp() override
     {
-        const char *tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorskill-e2e-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        dir = buf.data();
+        dir = make_temp_dir(temp_base() + "/vorskill-e2e-XXXXXX");
+        ASSERT_FALSE(dir.empty());
         write_file("vor_sts.hlp", fixture::help_file());
         // The passages of the fixture; 9 is as long as the skill builder takes (59 lines).
         for (int p = 1; p <= 12; p++)
@@ -96,16 +92,11 @@ protected:
     void TearDown() override
     {
         stop_session(s);
-        if (!dir.empty()) fs::remove_all(dir);
+        remove_dir(dir);
     }
     std::string path(const std::string &name) const { return dir + "/" + name; }
-    void write_file(const std::string &name, const std::string &bytes) const { fixture::write_file(path(name), bytes); }
-    std::set<std::string> files() const
-    {
-        std::set<std::string> names;
-        for (const auto &e : fs::directory_iterator(dir)) names.insert(e.path().filename());
-        return names;
-    }
+    void write_file(const std::string &name, const std::string &bytes) const { write_bytes(path(name), bytes); }
+    std::set<std::string> files() const { return file_names(dir); }
     // The exercise files of a kind: file first with ten questions, file first + 1 with count.
     void write_pair(int kind, int first, int count = 10, int padding_lines = 0)
     {

@@ -6,6 +6,7 @@
 // the clock stands still at a time read from a file that the test rewrites, so
 // every jump of the clock is exact and costs no waiting. A few cases run on the
 // real clock to see it tick by itself.
+#include "e2e/fixture.h"
 #include "e2e/harness.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <sys/stat.h>
 #include <termios.h>
@@ -357,48 +356,31 @@ public:
 
     void SetUp() override
     {
-        const char *tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vortest-e2e-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr) << "cannot make a directory from " << pattern;
-        top = buf.data();
+        const std::string pattern = temp_base() + "/vortest-e2e-XXXXXX";
+        top = make_temp_dir(pattern);
+        ASSERT_FALSE(top.empty()) << "cannot make a directory from " << pattern;
         dir = top + "/work";
         clock_path = top + "/clock";
         fs::create_directory(dir);
-        for (const auto &entry : fs::directory_iterator(VOR_CONTENT_DIR))
-            if (entry.is_regular_file()) fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
+        copy_regular_files(VOR_CONTENT_DIR, dir);
         set_clock(T0);
     }
 
     void TearDown() override
     {
         stop_session(s);
-        if (!top.empty()) fs::remove_all(top);
+        remove_dir(top);
     }
 
     // ---- files
 
     std::string path(const std::string &name) const { return dir + "/" + name; }
 
-    void write_file(const std::string &name, const std::string &bytes) const
-    {
-        std::ofstream out(path(name), std::ios::binary);
-        out << bytes;
-    }
+    void write_file(const std::string &name, const std::string &bytes) const { write_bytes(path(name), bytes); }
 
-    std::string read_file(const std::string &name) const
-    {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string read_file(const std::string &name) const { return read_bytes(path(name)); }
 
-    std::set<std::string> files() const
-    {
-        std::set<std::string> names;
-        for (const auto &entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-        return names;
-    }
+    std::set<std::string> files() const { return file_names(dir); }
 
     void write_scores(int time_left, const std::string &answer_codes, int status = 1) const
     {
@@ -492,10 +474,7 @@ public:
         char text[64];
         strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S\n", &parts);
         std::string tmp = clock_path + ".new";
-        {
-            std::ofstream out(tmp, std::ios::binary);
-            out << text;
-        }
+        write_bytes(tmp, text);
         fs::rename(tmp, clock_path);  // never seen half written
     }
     // For a test whose clock started at T0 with start_left seconds: the clock

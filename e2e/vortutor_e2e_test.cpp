@@ -2,6 +2,7 @@
 // question files whose every line says what it is, keys typed as the terminal
 // sends them, the screen read as it is shown, and the score file it leaves.
 // One case walks the shipped content from the first question to the last.
+#include "e2e/fixture.h"
 #include "e2e/harness.h"
 #include "tutor/question_fixture.h"
 
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 using namespace e2e;
@@ -93,12 +93,8 @@ protected:
 
     void SetUp() override
     {
-        const char *tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vortutor-e2e-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        dir = buf.data();
+        dir = make_temp_dir(temp_base() + "/vortutor-e2e-XXXXXX");
+        ASSERT_FALSE(dir.empty());
         for (int file = 1; file <= 4; file++) write_question_file(file, 10);
         for (int p = 1; p <= 4; p++) write_file("vors0" + std::to_string(p) + ".p1", fixture::passage_file(p, 20));
         write_file("vor_st.hlp", fixture::help_file());
@@ -106,16 +102,12 @@ protected:
     void TearDown() override
     {
         stop_session(s);
-        if (!dir.empty()) fs::remove_all(dir);
+        remove_dir(dir);
     }
 
     std::string path(const std::string &name) const { return dir + "/" + name; }
-    void write_file(const std::string &name, const std::string &bytes) const { fixture::write_file(path(name), bytes); }
-    std::string read_file(const std::string &name) const
-    {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    void write_file(const std::string &name, const std::string &bytes) const { write_bytes(path(name), bytes); }
+    std::string read_file(const std::string &name) const { return read_bytes(path(name)); }
     // Question file 1-4 holding the first count questions of its ten.
     void write_question_file(int file, int count) const
     {
@@ -211,9 +203,7 @@ protected:
     static int explanation_top(int q, int choice) { return 20 - test_question(q).explain[choice]; }
     void copy_shipped_content() const
     {
-        for (const auto &entry : fs::directory_iterator(CONTENT_DIR))
-            if (entry.is_regular_file())
-                fs::copy_file(entry.path(), path(entry.path().filename()), fs::copy_options::overwrite_existing);
+        copy_regular_files(CONTENT_DIR, dir);
     }
     // The header lines of the 40 questions of the copied content, as fields.
     std::vector<std::vector<std::string>> shipped_headers() const

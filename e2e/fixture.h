@@ -1,0 +1,71 @@
+// Small file helpers for the end-to-end tests: a working directory of a
+// test's own, and the bytes of the files in it.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Where temporary directories go: $TMPDIR when it is set, not empty and
+// shorter than max_length characters, else /tmp.
+inline std::string temp_base(size_t max_length = std::string::npos)
+{
+    const char *tmp = std::getenv("TMPDIR");
+    if (tmp && *tmp && std::string(tmp).size() < max_length) return tmp;
+    return "/tmp";
+}
+
+// Makes a new directory from pattern, which ends in XXXXXX (see mkdtemp).
+// Returns its path, or "" when it cannot be made.
+inline std::string make_temp_dir(const std::string &pattern)
+{
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data())) return "";
+    return buf.data();
+}
+
+// Removes a directory and all it holds; an empty path is left alone.
+inline void remove_dir(const std::string &dir)
+{
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+}
+
+inline void write_bytes(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// The whole file; "" when it cannot be read.
+inline std::string read_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names of the entries of a directory.
+inline std::set<std::string> file_names(const std::string &dir)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+}
+
+// Copies the regular files of one directory into another, replacing any of
+// the same name.
+inline void copy_regular_files(const std::string &from, const std::string &to)
+{
+    for (const auto &entry : std::filesystem::directory_iterator(from))
+        if (entry.is_regular_file())
+            std::filesystem::copy_file(entry.path(), to + "/" + entry.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace e2e
