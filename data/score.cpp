@@ -10,6 +10,11 @@
 #include <unistd.h>
 
 score_record scores;
+score_file_found score_found;
+const char *const status_texts[STATUS_CODES] = {
+    "No options in progress", "Test Mode in progress", " ", " ", "Test Mode completed",
+    "Tutorial Mode in progress", " ", " ", "Tutorial Mode completed",
+};
 
 namespace {
 
@@ -74,10 +79,11 @@ void read_scores(int keep)
     }
     memcpy(scores.student_name, name, sizeof name);
     short discard;
-    read_number(f, (keep & KEEP_TIME) ? &scores.time_left : &discard, true);
-    read_number(f, (keep & KEEP_TIME) ? &scores.time_left : &discard, true);
-    read_number(f, (keep & KEEP_STATUS) ? &scores.session_status : &discard, true);
-    read_number(f, (keep & KEEP_RESERVED) ? &scores.reserved_code : &discard, true);
+    score_found = {};
+    score_found.numbers += read_number(f, (keep & KEEP_TIME) ? &scores.time_left : &discard, true);
+    score_found.numbers += read_number(f, (keep & KEEP_TIME) ? &scores.time_left : &discard, true);
+    score_found.numbers += read_number(f, (keep & KEEP_STATUS) ? &scores.session_status : &discard, true);
+    score_found.numbers += read_number(f, (keep & KEEP_RESERVED) ? &scores.reserved_code : &discard, true);
     if (keep & KEEP_ANSWERS) {
         int c = getc(f);  // the line end after the fifth line
         if (c == '\r') {
@@ -86,8 +92,13 @@ void read_scores(int keep)
         }
         int stored = 0;
         while ((c = getc(f)) != EOF) {
-            if (stored < QUESTION_COUNT) scores.answer_codes[stored++] = c >= '0' && c <= '9' ? c - '0' : 0;
+            if (stored < QUESTION_COUNT) {
+                bool digit = c >= '0' && c <= '9';
+                scores.answer_codes[stored++] = digit ? c - '0' : 0;
+                score_found.stray_answers += !digit;
+            }
         }
+        score_found.answers = stored;
     }
     fclose(f);
 }

@@ -27,6 +27,21 @@ struct score_record {
 
 extern score_record scores;
 
+// What the last read_scores found of the file's layout, for a reader that
+// wants to tell a damaged file from a whole one (the programs themselves take
+// whatever is there).
+struct score_file_found {
+    int numbers;          // of the four number lines, how many held a number
+    int answers;          // answer characters stored (at most 40)
+    int stray_answers;    // of them, characters that are not digits
+};
+extern score_file_found score_found;
+
+// The main menu's text for each session status (a single blank for the codes
+// that are never written).
+constexpr int STATUS_CODES = 9;
+extern const char *const status_texts[STATUS_CODES];
+
 // Which fields a program keeps of what it reads; the others are read past.
 enum score_fields {
     KEEP_TIME = 1,

@@ -27,21 +27,21 @@ constexpr int OPTION_SKILL_BUILDER = 5;
 const int option_rows[6] = {5, 7, 9, 11, 13, 15};
 
 struct status_entry {
-    const char *text;
     int count;        // options allowed; 0: none of its own
     int options[4];   // in display order
     const char *letters;
 };
-const status_entry status_table[9] = {
-    {"No options in progress", 4, {0, 2, 4, 5}, "acef"},
-    {"Test Mode in progress", 3, {0, 4, 5}, "aef"},
-    {" ", 0, {}, ""},
-    {" ", 0, {}, ""},
-    {"Test Mode completed", 4, {1, 3, 4, 5}, "bdef"},
-    {"Tutorial Mode in progress", 3, {2, 4, 5}, "cef"},
-    {" ", 0, {}, ""},
-    {" ", 0, {}, ""},
-    {"Tutorial Mode completed", 4, {1, 3, 4, 5}, "bdef"},
+// By session status; the texts are the score file's status_texts.
+const status_entry status_table[STATUS_CODES] = {
+    {4, {0, 2, 4, 5}, "acef"},
+    {3, {0, 4, 5}, "aef"},
+    {0, {}, ""},
+    {0, {}, ""},
+    {4, {1, 3, 4, 5}, "bdef"},
+    {3, {2, 4, 5}, "cef"},
+    {0, {}, ""},
+    {0, {}, ""},
+    {4, {1, 3, 4, 5}, "bdef"},
 };
 
 struct title_line {
@@ -104,7 +104,7 @@ void opening_screens()
         window_xy(0, 1, 0);
         window_puts(0, "STATUS:  ", 7);
         window_xy(0, 1, 9);
-        window_puts(0, known ? status_table[status].text : " ", 3);
+        window_puts(0, known ? status_texts[status] : " ", 3);
         window_xy(0, 3, 0);
         window_puts(0, "STUDENT: ", 7);
         window_xy(0, 3, 9);

@@ -482,17 +482,22 @@ void draw_diagrams(picture &p, const membrane_diagram diagrams[DIAGRAMS])
 
 // ---- the logo -------------------------------------------------------------------
 
-void draw_logo(picture &p)
+void draw_atom(picture &p)
 {
-    // An atom: three orbits about a nucleus, an electron at an end of each, the
-    // three a third of a turn apart.
-    const double cx = 72, cy = 80, rx = 50, ry = 17;
+    // Three orbits about a nucleus, an electron at an end of each, the three a
+    // third of a turn apart.
+    const double cx = LOGO_ATOM_X, cy = LOGO_ATOM_Y, rx = 50, ry = 17;
     for (int i = 0; i < 3; i++) ellipse(p, cx, cy, rx, ry, i * M_PI / 3, CYAN, 2);
     disc(p, cx, cy, 8, MAGENTA);
     for (int i = 0; i < 3; i++) {
         double a = i * M_PI / 3 + (i == 1 ? 0 : M_PI);
         disc(p, cx + rx * std::cos(a), cy + rx * std::sin(a), 4, WHITE);
     }
+}
+
+void draw_logo(picture &p)
+{
+    draw_atom(p);
     // The name, from the font drawn large, with a shadow; under it a rule and
     // what the suite is for. Nothing in the top 8 or bottom 8 lines, which a
     // line feed at the bottom row of the screen scrolls away.

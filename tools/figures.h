@@ -95,3 +95,7 @@ void draw_diagrams(picture &p, const membrane_diagram diagrams[DIAGRAMS]);
 
 // ---- the logo ----------------------------------------------------------------
 void draw_logo(picture &p);
+// The logo's atom alone, at its place in the logo: the suite's icon.
+constexpr int LOGO_ATOM_X = 72, LOGO_ATOM_Y = 80;  // its centre
+constexpr int LOGO_ATOM_REACH = 56;                // no pixel of it farther than this from the centre
+void draw_atom(picture &p);

@@ -14,6 +14,9 @@
 //       and the tables of vorss09, vorss06, vorss10 and vorss05.p1.txt
 //   vorpic logo OUTPUT
 //       the logo image
+//   vorpic icon OUTPUT [--scale 2|3]
+//       the logo's atom alone, as a square PNG (the desktop icon; 256x256 at
+//       the default scale of 2)
 //   vorpic png PICTURE OUTPUT [--test N | --skill N] [--question N] [--indent]
 //              [--scale 2|3] [--no-prompt] [--overlay]
 //       PICTURE (a logo image if it is 16384 bytes long, else a graph file) as a
@@ -56,6 +59,7 @@ int usage()
             "usage: vorpic figure N OUTPUT [--source DIR]\n"
             "       vorpic skill-figure N OUTPUT [--source DIR]\n"
             "       vorpic logo OUTPUT\n"
+            "       vorpic icon OUTPUT [--scale 2|3]\n"
             "       vorpic png PICTURE OUTPUT [--test N | --skill N] [--question N] [--indent]\n"
             "                  [--scale 2|3] [--no-prompt] [--overlay]\n"
             "       vorpic report [--source DIR]\n"
@@ -629,6 +633,20 @@ int main(int argc, char **argv)
     if (command == "logo" && positional.size() == 1) {
         draw_logo(p);
         if (!write_file(positional[0], logo_image(p))) return fail(positional[0] + ": cannot be written");
+        return 0;
+    }
+    if (command == "icon" && positional.size() == 1) {
+        draw_atom(p);
+        std::vector<unsigned char> rgb = picture_rgb(p, scale);
+        const int side = 2 * (LOGO_ATOM_REACH + 8) * scale;  // a margin of 8 pixels about the atom
+        const int left = (LOGO_ATOM_X - LOGO_ATOM_REACH - 8) * scale, top = (LOGO_ATOM_Y - LOGO_ATOM_REACH - 8) * scale;
+        std::vector<unsigned char> square;
+        for (int y = top; y < top + side; y++) {
+            auto row = rgb.begin() + 3 * (static_cast<size_t>(y) * CGA_WIDTH * scale + left);
+            square.insert(square.end(), row, row + 3 * side);
+        }
+        if (!write_file(positional[0], png_file(side, side, square)))
+            return fail(positional[0] + ": cannot be written");
         return 0;
     }
     if (command == "png" && positional.size() == 2) {
