@@ -93,7 +93,8 @@ if [ -n "${VOR_HEADLESS:-}" ]; then
 else
     [ -t 0 ] && [ -t 1 ] ||
         fail "VOR SCIENCE is a full-screen program: start it in a terminal window (here its input or output is not a terminal)"
-    case ${TERM:-} in
+    # bash makes an unset TERM "dumb" for itself: the environment tells
+    case $(printenv TERM || true) in
     "") fail "TERM is not set, so the terminal's type is unknown: set it (for example TERM=xterm-256color) and start again" ;;
     dumb) fail "this terminal (TERM=dumb) cannot show a full screen: start VOR SCIENCE in a terminal window" ;;
     esac

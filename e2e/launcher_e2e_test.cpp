@@ -1,0 +1,184 @@
+// The vorscience launcher (scripts/launch.sh) on a real terminal: what it says
+// before the suite starts when the terminal will not do, that it starts the
+// suite in the student's workspace when it will, and its command line. The
+// suite's first program is stood in for by fake_child, which records how it
+// was started and waits for a line typed on the terminal.
+#include "e2e/fixture.h"
+#include "e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of the case's own: programs/ (the stand-in as vorstart, the real
+// vorreport) and home/, the HOME of the launcher.
+class Launcher : public ::testing::Test {
+protected:
+    std::string dir, programs, home;
+    void SetUp() override
+    {
+        dir = make_temp_dir(temp_base() + "/launcher_e2e." + std::to_string(getpid()) + ".XXXXXX");
+        ASSERT_FALSE(dir.empty());
+        programs = dir + "/programs";
+        home = dir + "/home";
+        fs::create_directories(programs);
+        fs::create_directories(home);
+        fs::copy_file(FAKE_CHILD_PROGRAM, programs + "/vorstart");
+        fs::copy_file(VORREPORT_PROGRAM, programs + "/vorreport");
+    }
+    void TearDown() override { remove_dir(dir); }
+
+    launch on_terminal(int rows, int cols, const std::string &term = "TERM=xterm-256color")
+    {
+        launch l;
+        l.program = LAUNCHER;
+        l.args = {programs, CONTENT_DIR};
+        l.directory = home;
+        l.environment = {term, "FAKE_CHILD_LOG=" + dir + "/started.log"};
+        l.rows = rows;
+        l.cols = cols;
+        return l;
+    }
+    bool suite_started() const { return fs::exists(dir + "/started.log"); }
+    std::string workspace() const { return home + "/.local/share/vorscience"; }
+
+    // The launcher with its output to files, not to a terminal.
+    int run_plain(const std::string &args, std::string *out, std::string *err)
+    {
+        std::string command = "cd '" + home + "' && HOME='" + home + "' '" LAUNCHER "' '" + programs + "' '" +
+                              CONTENT_DIR + "' " + args + " </dev/null >'" + dir + "/out' 2>'" + dir + "/err'";
+        int raw = system(command.c_str());
+        *out = read_bytes(dir + "/out");
+        *err = read_bytes(dir + "/err");
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+};
+
+// The screen's first rows as one text: a message longer than a row wraps.
+std::string top_text(const session &s, int rows)
+{
+    std::string text;
+    for (int r = 0; r < rows; r++) text += row_text(s, r);
+    return text;
+}
+
+TEST_F(Launcher, ATerminalThatWillNotDoIsNamedBeforeTheSuiteStarts)
+{
+    const struct {
+        int rows, cols;
+        std::string term;
+        std::string message;
+    } cases[] = {
+        {25, 79, "TERM=xterm-256color",
+         "vorscience: VOR SCIENCE needs a terminal of at least 80 columns and 25 rows; this one is 79x25"},
+        {24, 80, "TERM=xterm-256color",
+         "vorscience: VOR SCIENCE needs a terminal of at least 80 columns and 25 rows; this one is 80x24"},
+        {20, 40, "TERM=xterm-256color",
+         "vorscience: VOR SCIENCE needs a terminal of at least 80 columns and 25 rows; this one is 40x20"},
+        {25, 80, "TERM=dumb",
+         "vorscience: this terminal (TERM=dumb) cannot show a full screen: start VOR SCIENCE in a terminal window"},
+        {25, 80, "TERM",
+         "vorscience: TERM is not set, so the terminal's type is unknown: set it (for example "
+         "TERM=xterm-256color) and start again"},
+    };
+    for (const auto &c : cases) {
+        session s;
+        ASSERT_TRUE(start_session(s, on_terminal(c.rows, c.cols, c.term))) << s.error;
+        ASSERT_TRUE(wait_exit(s)) << s.error;
+        EXPECT_EQ(s.end.status, 1) << c.message;
+        EXPECT_EQ(top_text(s, 3).find(c.message), 0u) << screen_dump(s);
+        EXPECT_FALSE(suite_started()) << c.message;
+        EXPECT_FALSE(fs::exists(workspace())) << c.message;
+    }
+}
+
+TEST_F(Launcher, AGoodTerminalStartsTheSuiteInTheWorkspace)
+{
+    for (auto size : {std::pair<int, int>{25, 80}, {40, 132}}) {
+        session s;
+        ASSERT_TRUE(start_session(s, on_terminal(size.first, size.second))) << s.error;
+        ASSERT_TRUE(wait_for_text(s, "stand-in vorstart is running")) << s.error;
+        EXPECT_EQ(row_text(s, 0).find("vorscience:"), std::string::npos) << screen_dump(s);
+        send_text(s, "\r");
+        ASSERT_TRUE(wait_exit(s)) << s.error;
+        EXPECT_EQ(s.end.status, 0);
+        std::string log = read_bytes(dir + "/started.log");
+        EXPECT_NE(log.find("cwd " + fs::canonical(workspace()).string() + "\n"), std::string::npos) << log;
+        EXPECT_EQ(read_bytes(workspace() + "/ss_vor.dat"),
+                  "NEW STUDENT\n2100\n2100\n0\n99\n" + std::string(40, '0'));
+        EXPECT_TRUE(fs::exists(workspace() + "/as_vor.dat"));
+        fs::remove(dir + "/started.log");
+    }
+}
+
+// Without a description of the terminal the suite goes on as on an xterm, as
+// it always has; the launcher says so first, where it stays in sight after
+// the suite's own screen has gone.
+TEST_F(Launcher, AnUnknownTerminalTypeIsNamedAndTheSuiteStartsAllTheSame)
+{
+    session s;
+    ASSERT_TRUE(start_session(s, on_terminal(25, 80, "TERM=no-such-terminal"))) << s.error;
+    ASSERT_TRUE(wait_for_text(s, "stand-in vorstart is running")) << s.error;
+    EXPECT_EQ(top_text(s, 3).find("vorscience: this system has no description of the terminal type "
+                                  "'no-such-terminal' (TERM); going on as on an xterm."),
+              0u)
+        << screen_dump(s);
+    send_text(s, "\r");
+    ASSERT_TRUE(wait_exit(s)) << s.error;
+    EXPECT_EQ(s.end.status, 0);
+    EXPECT_TRUE(suite_started());
+}
+
+TEST_F(Launcher, WithoutATerminalItSaysSoAndStartsNothing)
+{
+    std::string out, err;
+    EXPECT_EQ(run_plain("", &out, &err), 1);
+    EXPECT_EQ(err, "vorscience: VOR SCIENCE is a full-screen program: start it in a terminal window (here its "
+                   "input or output is not a terminal)\n");
+    EXPECT_FALSE(suite_started());
+}
+
+TEST_F(Launcher, ItsCommandLine)
+{
+    std::string out, err;
+    EXPECT_EQ(run_plain("--help", &out, &err), 0);
+    EXPECT_EQ(out.rfind("Usage: vorscience [--workspace DIR]\n", 0), 0u) << out;
+    EXPECT_NE(out.find("man vorscience"), std::string::npos);
+    EXPECT_EQ(run_plain("--version", &out, &err), 0);
+    EXPECT_EQ(out.rfind("vorscience 1.", 0), 0u) << out;
+    EXPECT_EQ(run_plain("--fullscreen", &out, &err), 2);
+    EXPECT_EQ(err, "vorscience: unknown option '--fullscreen' (see vorscience --help)\n");
+    EXPECT_EQ(run_plain("--workspace", &out, &err), 1);
+    EXPECT_EQ(err, "vorscience: --workspace needs a folder (see vorscience --help)\n");
+    // report: of the usual workspace, which is not there yet
+    EXPECT_EQ(run_plain("report", &out, &err), 1);
+    EXPECT_EQ(err, "vorscience report: no workspace " + workspace() + " (No such file or directory)\n");
+    EXPECT_FALSE(suite_started());
+}
+
+TEST_F(Launcher, AnotherWorkspaceIsUsedAndReported)
+{
+    session s;
+    launch l = on_terminal(25, 80);
+    l.args.insert(l.args.end(), {"--workspace", dir + "/lab"});
+    ASSERT_TRUE(start_session(s, l)) << s.error;
+    ASSERT_TRUE(wait_for_text(s, "stand-in vorstart is running")) << s.error;
+    send_text(s, "\r");
+    ASSERT_TRUE(wait_exit(s)) << s.error;
+    EXPECT_TRUE(fs::exists(dir + "/lab/ss_vor.dat"));
+    EXPECT_FALSE(fs::exists(workspace()));
+    std::string out, err;
+    EXPECT_EQ(run_plain("report --workspace '" + dir + "/lab'", &out, &err), 0) << err;
+    EXPECT_EQ(out.rfind("      VOR SCIENCE - [Score & Analysis]\n\nSTUDENT: NEW STUDENT\n", 0), 0u) << out;
+}
+
+}  // namespace
