@@ -120,6 +120,26 @@ TEST_F(Launcher, AGoodTerminalStartsTheSuiteInTheWorkspace)
     }
 }
 
+// Started from the desktop entry, the message waits for Enter: the window
+// closes when the launcher ends.
+TEST_F(Launcher, WithPauseTheMessageWaitsForEnter)
+{
+    session s;
+    launch l = on_terminal(24, 80);
+    l.args.push_back("--pause");
+    ASSERT_TRUE(start_session(s, l)) << s.error;
+    ASSERT_TRUE(wait_for_text(s, "Press Enter to close this window.")) << s.error;
+    EXPECT_EQ(top_text(s, 2).find("vorscience: VOR SCIENCE needs a terminal of at least 80 columns and 25 rows; "
+                                  "this one is 80x24"),
+              0u)
+        << screen_dump(s);
+    EXPECT_TRUE(is_running(s));
+    send_text(s, "\r");
+    ASSERT_TRUE(wait_exit(s)) << s.error;
+    EXPECT_EQ(s.end.status, 1);
+    EXPECT_FALSE(suite_started());
+}
+
 // Without a description of the terminal the suite goes on as on an xterm, as
 // it always has; the launcher says so first, where it stays in sight after
 // the suite's own screen has gone.
@@ -151,7 +171,7 @@ TEST_F(Launcher, ItsCommandLine)
 {
     std::string out, err;
     EXPECT_EQ(run_plain("--help", &out, &err), 0);
-    EXPECT_EQ(out.rfind("Usage: vorscience [--workspace DIR]\n", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("Usage: vorscience [--workspace DIR] [--pause]\n", 0), 0u) << out;
     EXPECT_NE(out.find("man vorscience"), std::string::npos);
     EXPECT_EQ(run_plain("--version", &out, &err), 0);
     EXPECT_EQ(out.rfind("vorscience 1.", 0), 0u) << out;

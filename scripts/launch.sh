@@ -14,14 +14,17 @@ content=$2
 shift 2
 
 say() { printf 'vorscience: %s\n' "$*" >&2; }
+pause=""
 fail() {
     say "$@"
+    # started from the desktop, the window would close before this is read
+    if [ -n "$pause" ] && [ -t 0 ]; then read -r -p "Press Enter to close this window. " _ || true; fi
     exit 1
 }
 
 usage() {
     cat <<'EOF'
-Usage: vorscience [--workspace DIR]
+Usage: vorscience [--workspace DIR] [--pause]
        vorscience report [--csv] [--workspace DIR]...
        vorscience --help | --version
 
@@ -34,6 +37,9 @@ It needs a terminal of at least 80 columns and 25 rows.
   report            print the student's score report (as the printed page)
   report --csv      print it as one CSV line under a header line; with
                     several --workspace folders, one line for each
+  --pause           when VOR SCIENCE cannot start, wait for Enter before
+                    ending (the desktop entry uses it: its window would
+                    close before the message could be read)
   --help            show this text
   --version         show the version
 
@@ -68,6 +74,10 @@ while [ $# -gt 0 ]; do
         [ $# -ge 2 ] || fail "--workspace needs a folder (see vorscience --help)"
         workspace=$2
         shift 2
+        ;;
+    --pause)
+        pause=yes
+        shift
         ;;
     --workspace=*)
         workspace=${1#--workspace=}
