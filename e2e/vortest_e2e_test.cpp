@@ -646,6 +646,7 @@ TEST_F(Vortest, IntroductionPageFirstThenQuestionOneWithTheWholeFrame)
     EXPECT_FALSE(frame_find(f, "QUESTION: ", nullptr, nullptr)) << frame_dump(f);
     // Only the Space bar leaves the page.
     act({ENTER, ESC, typed("a"), typed("s"), F3, F1, DOWN, HOME, END});
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(is_running(s)) << screen_dump(s);
     EXPECT_TRUE(same_screen(f, capture(s)));
     act({SPACE});
@@ -804,6 +805,7 @@ TEST_P(CompletedTest, IntroductionThenTestCompletedAndTheFileUntouched)
     EXPECT_TRUE(frame_find(f, STATUS_TITLE, nullptr, nullptr)) << frame_dump(f);
     EXPECT_FALSE(frame_find(f, "QUESTION: ", nullptr, nullptr)) << "no question is shown\n" << frame_dump(f);
     act({ESC, ENTER, typed("a")});
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(is_running(s)) << "only the Space bar closes the notice\n" << screen_dump(s);
     act({SPACE});
     ASSERT_TRUE(ends_with(LEFT_NORMALLY));
@@ -1844,6 +1846,7 @@ TEST_F(Vortest, F1ShowsTheKeysPageUntilSpaceAndTheQuestionComesBackAsItWas)
     ASSERT_TRUE(help_shown(1));
     frame f = capture(s);
     act({ESC, ENTER, typed("b"), F3, PGUP, END, F1});
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(is_running(s));
     EXPECT_TRUE(same_screen(f, capture(s))) << "only the Space bar closes the page";
     act({SPACE});
