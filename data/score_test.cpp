@@ -3,13 +3,76 @@
 #include "kit/test_support.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <csignal>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <vector>
 
 void wait_space() {}
+
+// The file calls of the writer, as they happen: which file (by its inode) was
+// flushed to the disk, and which took the score file's place. The test binary's
+// own definitions stand in front of the C library's and pass every call on.
+namespace {
+struct file_call {
+    bool flush;       // fsync or fdatasync; else a rename
+    ino_t inode;      // the file flushed, or the one renamed
+    std::string to;   // the new name of a rename
+};
+bool recording = false;
+std::vector<file_call> file_calls;
+
+template <typename F>
+F next_definition(const char *name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+void record_flush(int fd)
+{
+    struct stat st;
+    if (recording && fstat(fd, &st) == 0) file_calls.push_back({true, st.st_ino, ""});
+}
+
+void record_rename(int dirfd, const char *from, const char *to)
+{
+    struct stat st;
+    if (recording && fstatat(dirfd, from, &st, AT_SYMLINK_NOFOLLOW) == 0) file_calls.push_back({false, st.st_ino, to});
+}
+}  // namespace
+
+extern "C" int fsync(int fd)
+{
+    record_flush(fd);
+    return next_definition<int (*)(int)>("fsync")(fd);
+}
+extern "C" int fdatasync(int fd)
+{
+    record_flush(fd);
+    return next_definition<int (*)(int)>("fdatasync")(fd);
+}
+extern "C" int rename(const char *from, const char *to)
+{
+    record_rename(AT_FDCWD, from, to);
+    return next_definition<int (*)(const char *, const char *)>("rename")(from, to);
+}
+extern "C" int renameat(int from_dir, const char *from, int to_dir, const char *to)
+{
+    record_rename(from_dir, from, to);
+    return next_definition<int (*)(int, const char *, int, const char *)>("renameat")(from_dir, from, to_dir, to);
+}
+extern "C" int renameat2(int from_dir, const char *from, int to_dir, const char *to, unsigned flags)
+{
+    record_rename(from_dir, from, to);
+    return next_definition<int (*)(int, const char *, int, const char *, unsigned)>("renameat2")(from_dir, from,
+                                                                                               to_dir, to, flags);
+}
 
 namespace {
 
@@ -174,24 +237,69 @@ TEST_F(ScoreFile, WriterReplacesTheOldFileWholeAndLeavesNoTemporaryFile)
     EXPECT_EQ(entries, 1);
 }
 
+// Modes that neither a new temporary file (0600) nor the usual mode under the
+// umask (0644) would give.
 TEST_F(ScoreFile, TheNewFileKeepsTheOldOnesPermissions)
 {
-    write_file("old\n2100\n2100\n0\n99\n" + forty_zeros);
-    ASSERT_EQ(chmod(SCORE_FILE_NAME, 0600), 0);
-    fresh_scores("new");
-    write_scores();
-    struct stat st;
-    ASSERT_EQ(stat(SCORE_FILE_NAME, &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    mode_t mask = umask(022);
+    for (mode_t mode : {0640, 0664, 0600}) {
+        SCOPED_TRACE(mode);
+        write_file("old\n2100\n2100\n0\n99\n" + forty_zeros);
+        ASSERT_EQ(chmod(SCORE_FILE_NAME, mode), 0);
+        fresh_scores("new");
+        write_scores();
+        struct stat st;
+        ASSERT_EQ(stat(SCORE_FILE_NAME, &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+    }
+    umask(mask);
 }
 
+// The new contents are on the disk before they take the old file's place, so
+// that a crash leaves the old file or the new one, never an empty one.
+TEST_F(ScoreFile, TheNewContentsReachTheDiskBeforeTheyReplaceTheOldFile)
+{
+    write_file("old\n2100\n2100\n0\n99\n" + forty_zeros);
+    fresh_scores("new");
+    file_calls.clear();
+    recording = true;
+    write_scores();
+    recording = false;
+    ASSERT_EQ(file_bytes(), "new\n2100\n2100\n0\n99\n" + forty_zeros);
+    struct stat st;
+    ASSERT_EQ(stat(SCORE_FILE_NAME, &st), 0);
+    size_t renamed = file_calls.size();
+    for (size_t i = 0; i < file_calls.size(); i++)
+        if (!file_calls[i].flush && file_calls[i].inode == st.st_ino &&
+            std::string(file_calls[i].to).find(SCORE_FILE_NAME) != std::string::npos)
+            renamed = i;
+    ASSERT_LT(renamed, file_calls.size()) << "the new file never took the score file's name";
+    bool flushed = false;
+    for (size_t i = 0; i < renamed; i++)
+        if (file_calls[i].flush && file_calls[i].inode == st.st_ino) flushed = true;
+    EXPECT_TRUE(flushed) << "the new contents were not flushed before the rename";
+}
+
+// Root writes into read-only directories: run as root, the writer runs as the
+// unprivileged user nobody, who owns the directory.
 TEST_F(ScoreFile, UnwritableDirectoryIsFatalAndTheOldFileStays)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
     write_file("old\n2100\n2100\n0\n99\n" + forty_zeros);
+    const bool root = geteuid() == 0;
+    const uid_t nobody = 65534;
+    const gid_t nogroup = 65534;
+    if (root) {
+        ASSERT_EQ(chown(".", nobody, nogroup), 0);
+        ASSERT_EQ(chown(SCORE_FILE_NAME, nobody, nogroup), 0);
+    }
     ASSERT_EQ(chmod(".", 0555), 0);
     fresh_scores("new");
-    EXPECT_FATAL(write_scores(), MSG_CANT_OPEN, "WRITE_SCORES");
+    EXPECT_FATAL(
+        {
+            if (root && (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 || setuid(nobody) != 0)) _exit(98);
+            write_scores();
+        },
+        MSG_CANT_OPEN, "WRITE_SCORES");
     EXPECT_EQ(file_bytes(), "old\n2100\n2100\n0\n99\n" + forty_zeros);
 }
 

@@ -152,7 +152,12 @@ void feed(session &s, const char *data, size_t len)
             s.last_alternate_frame = capture(s);
             s.left_alternate_screen = true;
         }
+        // A real terminal keeps the cursor shown or hidden as it was when it
+        // leaves the alternate screen; libvterm brings back the state saved on
+        // entering it. Shown here as a real terminal shows it.
+        bool visible = s.cursor_visible;
         terminal_input(s, buf.data() + best, best_len);
+        if (s.cursor_visible != visible) terminal_input(s, visible ? "\033[?25h" : "\033[?25l", 6);
         start = best + best_len;
     }
     // A tail that may be the beginning of such a sequence waits for the rest.

@@ -24,6 +24,10 @@ namespace e2e {
 
 constexpr int DEFAULT_TIMEOUT_MS = 5000;
 constexpr int DEFAULT_QUIET_MS = 30;
+// A quiet spell long enough, on a busy machine, to take "no more output" for
+// "nothing more happens": before checking that keys changed nothing, where the
+// program draws no marker after them.
+constexpr int NOTHING_MORE_MS = 300;
 
 // What to start and where.
 struct launch {

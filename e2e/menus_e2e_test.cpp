@@ -522,6 +522,7 @@ TEST_F(Menus, TitleScreenIgnoresEveryKeyButSpaceAndEsc)
     ASSERT_TRUE(start("vorstart", "vt100"));
     ASSERT_TRUE(title_screen_shown());
     ASSERT_TRUE(act({ENTER, typed("a"), typed("f"), typed("Q"), typed("1"), DOWN, UP, F1, TAB, BACKSPACE, HOME}));
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(is_running(s)) << screen_dump(s);
     EXPECT_TRUE(screen_is(capture(s), title_rows()));
     EXPECT_TRUE(ran({}));
@@ -696,6 +697,7 @@ TEST_P(KeysWithoutAnOption, ChangeNothing)
     ASSERT_TRUE(start("vormenu", "xterm-256color"));
     ASSERT_TRUE(main_menu_shown(view_of(c.status).letters[0]));
     ASSERT_TRUE(act(c.keys));
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(is_running(s)) << screen_dump(s);
     EXPECT_TRUE(screen_is(capture(s), menu_rows(c.status, NAME)));
     EXPECT_TRUE(ran({}));
@@ -873,6 +875,7 @@ TEST_P(MenuHelp, F1ShowsPageZeroUntilSpaceAndTheMenuComesBackAsItWas)
         EXPECT_EQ(frame_cell(help, HELP_TOP + 1, HELP_LEFT + 1).fg, LIGHT_GREY);
 
         ASSERT_TRUE(act(c.in_help));
+        ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
         EXPECT_TRUE(is_running(s)) << screen_dump(s);
         EXPECT_TRUE(same_text(help, capture(s)));
 
@@ -1223,6 +1226,7 @@ TEST_F(Menus, SkillMenuMovesTheXAndIgnoresOtherKeys)
     ASSERT_TRUE(skill_menu_shown());
     ASSERT_TRUE(act({typed("d"), typed("D"), typed("e"), typed("f"), typed("z"), typed("1"), TAB, LEFT, RIGHT, HOME,
                      END, PAGE_DOWN, F2, BACKSPACE}));
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(is_running(s)) << screen_dump(s);
     EXPECT_TRUE(screen_is(capture(s), skill_rows('a')));
     EXPECT_EQ(running_program(s.pid), "vorskmnu");

@@ -89,11 +89,12 @@ protected:
     ::testing::AssertionResult filter_list() { return ok(wait_for_text(s, FILTER_LIST)); }
 
     // A filter (F1, F3, F5) and a start (F1, F3, F5, F7) from the filter list.
-    void choose(int filter_key, int start_key)
+    ::testing::AssertionResult choose(int filter_key, int start_key)
     {
         send_key(s, fkey(filter_key));
-        wait_for_text(s, START_LIST);
+        if (!wait_for_text(s, START_LIST)) return ok(false);
         send_key(s, fkey(start_key));
+        return ::testing::AssertionSuccess();
     }
 
     // Waits until question q is on screen with its choices window, the last
@@ -122,10 +123,10 @@ protected:
     }
     ::testing::AssertionResult message(const char *text) { return ok(wait_for_text(s, text)); }
     // Space at a message: it goes, and what follows it comes.
-    void leave_message(const char *text)
+    ::testing::AssertionResult leave_message(const char *text)
     {
         send_text(s, " ");
-        wait_for_text_gone(s, text);
+        return ok(wait_for_text_gone(s, text));
     }
     ::testing::AssertionResult ends_normally()
     {
@@ -232,7 +233,7 @@ TEST_P(ChoicesWindow, GreenWhenTheyAgreeRedWhenNot)
     const choices_case &c = GetParam();
     scores(codes_with(tc::all_correct(), c.question, c.code));
     ASSERT_TRUE(start());
-    choose(1, c.question > 10 ? 3 : 1);
+    ASSERT_TRUE(choose(1, c.question > 10 ? 3 : 1));
     int first = c.question > 10 ? 11 : 1;
     ASSERT_TRUE(question(first));
     for (int q = first + 1; q <= c.question; q++) ASSERT_TRUE(space_then_question(q));
@@ -267,7 +268,7 @@ TEST_F(Vorexpl, F5AndF6Toggle)
 {
     scores(codes_with(tc::all_correct(), 2, tc::wrong_of(2)));
     ASSERT_TRUE(start());
-    choose(1, 1);
+    ASSERT_TRUE(choose(1, 1));
     ASSERT_TRUE(question(1));
     ASSERT_TRUE(space_then_question(2));
     frame before = capture(s);
@@ -326,7 +327,7 @@ TEST_F(Vorexpl, ArrowsCloseAnExplanationOverTheStrip)
     tc::write(dir + "/vors05.dat", tc::question_file(file));
     scores(codes_with(tc::all_correct(), 1, tc::wrong_of(1)));
     ASSERT_TRUE(start());
-    choose(1, 1);
+    ASSERT_TRUE(choose(1, 1));
     ASSERT_TRUE(question(1));
     send_key(s, fkey(5));
     ASSERT_TRUE(ok(wait_for_text(s, EXPLANATION_TITLE)));
@@ -345,7 +346,7 @@ TEST_F(Vorexpl, ArrowsCloseAnExplanationOverTheStrip)
     ASSERT_TRUE(ok(wait_for_text(s, EXPLANATION_TITLE)));
     send_key(s, VTERM_KEY_DOWN);
     ASSERT_TRUE(ok(wait_until(s, [this](const session &) { return strip_row(0) == "P1 line 2"; }, "the strip moved")));
-    ASSERT_TRUE(wait_quiet(s));
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(screen_contains(s, EXPLANATION_TITLE)) << screen_dump(s);
 }
 
@@ -355,7 +356,7 @@ TEST_F(Vorexpl, AllAnswersTurnAtQuestionFortyAndQuestionOne)
 {
     scores(tc::all_correct());
     ASSERT_TRUE(start());
-    choose(1, 7);
+    ASSERT_TRUE(choose(1, 7));
     ASSERT_TRUE(question(31));
     for (int q = 32; q <= 40; q++) ASSERT_TRUE(space_then_question(q));
     send_text(s, " ");
@@ -364,7 +365,7 @@ TEST_F(Vorexpl, AllAnswersTurnAtQuestionFortyAndQuestionOne)
     EXPECT_EQ(cell_at(s, MESSAGE_ROW, 29).fg, LIGHT_RED);
     EXPECT_TRUE(screen_contains(s, "<SPACE BAR> CONTINUE  :  <ESC> EXIT"));
     EXPECT_FALSE(screen_contains(s, SEARCHING)) << "no search with all answers";
-    leave_message(LAST);
+    ASSERT_TRUE(leave_message(LAST));
     ASSERT_TRUE(question(40)) << "Space shows question 40 again";
     send_text(s, " ");
     ASSERT_TRUE(message(LAST));
@@ -373,12 +374,12 @@ TEST_F(Vorexpl, AllAnswersTurnAtQuestionFortyAndQuestionOne)
     EXPECT_FALSE(screen_contains(s, tc::HELP_PAGE_0));
     EXPECT_FALSE(screen_contains(s, NO_MATCHES));
 
-    choose(1, 1);
+    ASSERT_TRUE(choose(1, 1));
     ASSERT_TRUE(question(1));
     send_key(s, fkey(3));
     ASSERT_TRUE(message(FIRST));
     EXPECT_EQ(text_at(s, MESSAGE_ROW, 11, 34), "                 -FIRST QUESTION- ");
-    leave_message(FIRST);
+    ASSERT_TRUE(leave_message(FIRST));
     ASSERT_TRUE(question(1));
     send_key(s, fkey(3));
     ASSERT_TRUE(message(FIRST));
@@ -392,7 +393,7 @@ TEST_F(Vorexpl, WalkingAcrossTheQuestionFiles)
 {
     scores(tc::all_correct());
     ASSERT_TRUE(start());
-    choose(1, 1);
+    ASSERT_TRUE(choose(1, 1));
     ASSERT_TRUE(question(1));
     for (int q = 2; q <= 12; q++) ASSERT_TRUE(space_then_question(q));
     EXPECT_EQ(strip_row(0), "P4 line 2") << "question 12's passage";
@@ -401,7 +402,7 @@ TEST_F(Vorexpl, WalkingAcrossTheQuestionFiles)
     ASSERT_TRUE(then_question(fkey(3), 9));
     send_key(s, VTERM_KEY_ESCAPE);
     ASSERT_TRUE(filter_list());
-    choose(1, 5);
+    ASSERT_TRUE(choose(1, 5));
     ASSERT_TRUE(question(21));
     ASSERT_TRUE(then_question(fkey(3), 20));
 }
@@ -412,7 +413,7 @@ TEST_F(Vorexpl, CorrectOverATestWithNoCorrectAnswerFindsNothingOnce)
 {
     scores(tc::all_wrong());
     ASSERT_TRUE(start());
-    choose(3, 1);
+    ASSERT_TRUE(choose(3, 1));
     ASSERT_TRUE(filter_list());
     ASSERT_TRUE(ok(wait_for_text(s, NO_MATCHES)));
     int row, col;
@@ -424,7 +425,7 @@ TEST_F(Vorexpl, CorrectOverATestWithNoCorrectAnswerFindsNothingOnce)
     EXPECT_FALSE(screen_contains(s, LAST)) << screen_dump(s);
 
     // The next pass reports it no more.
-    choose(1, 1);
+    ASSERT_TRUE(choose(1, 1));
     ASSERT_TRUE(question(1));
     EXPECT_EQ(strip_row(0), "P1 line 2") << "the strip belongs to question 1";
     send_key(s, VTERM_KEY_ESCAPE);
@@ -444,9 +445,9 @@ TEST_F(Vorexpl, AGraphAfterASearchThatFoundNothingGivesBackTheQuestion)
     tc::write(dir + "/vors01.g2", "");
     scores(tc::all_wrong());
     ASSERT_TRUE(start());
-    choose(3, 1);
+    ASSERT_TRUE(choose(3, 1));
     ASSERT_TRUE(ok(wait_for_text(s, NO_MATCHES)));
-    choose(1, 1);
+    ASSERT_TRUE(choose(1, 1));
     ASSERT_TRUE(question(1));
     ASSERT_TRUE(space_then_question(2));
     ASSERT_TRUE(space_then_question(3));
@@ -466,7 +467,7 @@ TEST_F(Vorexpl, IncorrectOverATestWithEveryAnswerCorrectFindsNothing)
 {
     scores(tc::all_correct());
     ASSERT_TRUE(start());
-    choose(5, 1);
+    ASSERT_TRUE(choose(5, 1));
     ASSERT_TRUE(ok(wait_for_text(s, NO_MATCHES)));
     ASSERT_TRUE(filter_list());
 }
@@ -477,17 +478,17 @@ TEST_P(NothingPasses, FromAnyButTheFirstFileTheSearchTurnsAtBothEndsUntilEsc)
 {
     scores(tc::all_wrong());
     ASSERT_TRUE(start());
-    choose(3, GetParam());
+    ASSERT_TRUE(choose(3, GetParam()));
     for (int turn = 0; turn < 3; turn++) {
         ASSERT_TRUE(message(LAST)) << "turn " << turn;
         EXPECT_FALSE(screen_contains(s, FIRST));
         EXPECT_EQ(text_at(s, SEARCHING_ROW, SEARCHING_COL, 17), SEARCHING) << "the search overlay behind the message";
         EXPECT_EQ(cell_at(s, SEARCHING_ROW, SEARCHING_COL).fg, LIGHT_RED);
         EXPECT_FALSE(screen_contains(s, "QUESTION:")) << screen_dump(s);
-        leave_message(LAST);
+        ASSERT_TRUE(leave_message(LAST));
         ASSERT_TRUE(message(FIRST)) << "turn " << turn;
         EXPECT_EQ(text_at(s, SEARCHING_ROW, SEARCHING_COL, 17), SEARCHING);
-        leave_message(FIRST);
+        ASSERT_TRUE(leave_message(FIRST));
     }
     ASSERT_TRUE(message(LAST));
     send_key(s, VTERM_KEY_ESCAPE);
@@ -506,16 +507,16 @@ TEST_F(Vorexpl, ASearchTurnedAtTheLastQuestionLandsOnTheLastThatPasses)
     std::string codes = codes_with(codes_with(tc::all_correct(), 7, 9), 36, tc::wrong_of(36));
     scores(codes);
     ASSERT_TRUE(start());
-    choose(5, 7);
+    ASSERT_TRUE(choose(5, 7));
     ASSERT_TRUE(question(36));
     send_text(s, " ");
     ASSERT_TRUE(message(LAST));
-    leave_message(LAST);
+    ASSERT_TRUE(leave_message(LAST));
     ASSERT_TRUE(question(36)) << "backward from 40";
     ASSERT_TRUE(then_question(fkey(3), 7));
     send_key(s, fkey(3));
     ASSERT_TRUE(message(FIRST));
-    leave_message(FIRST);
+    ASSERT_TRUE(leave_message(FIRST));
     ASSERT_TRUE(question(7)) << "forward from 1";
 }
 
@@ -534,7 +535,7 @@ TEST_P(DirectionKept, ANewWalkSearchesTheWayTheStudentLastMoved)
     // no INCORRECT filter.
     scores(codes_with(codes_with(tc::all_correct(), 5, tc::wrong_of(5)), 15, tc::wrong_of(15)));
     ASSERT_TRUE(start());
-    choose(1, 1);
+    ASSERT_TRUE(choose(1, 1));
     ASSERT_TRUE(question(1));
     ASSERT_TRUE(space_then_question(2));
     const direction_case &c = GetParam();
@@ -545,7 +546,7 @@ TEST_P(DirectionKept, ANewWalkSearchesTheWayTheStudentLastMoved)
     }
     send_key(s, VTERM_KEY_ESCAPE);
     ASSERT_TRUE(filter_list());
-    choose(5, 3);
+    ASSERT_TRUE(choose(5, 3));
     ASSERT_TRUE(question(c.shown));
 }
 
@@ -560,7 +561,7 @@ TEST_F(Vorexpl, AfterASearchTheStripBelongsToTheQuestionShown)
     // (passage 2) wrong: the search from 1 passes into passage 2.
     scores(codes_with(tc::all_correct(), 5, tc::wrong_of(5)));
     ASSERT_TRUE(start());
-    choose(5, 1);
+    ASSERT_TRUE(choose(5, 1));
     ASSERT_TRUE(question(5));
     for (int r = 0; r < 6; r++) EXPECT_EQ(strip_row(r), "P2 line " + std::to_string(2 + r)) << screen_dump(s);
     send_key(s, VTERM_KEY_UP);
@@ -587,7 +588,7 @@ TEST_F(Vorexpl, TheScoreFileIsOnlyRead)
     scores(codes);
     fs::file_time_type before = fs::last_write_time(dir + "/ss_vor.dat");
     ASSERT_TRUE(start());
-    choose(1, 1);
+    ASSERT_TRUE(choose(1, 1));
     ASSERT_TRUE(question(1));
     send_key(s, VTERM_KEY_ESCAPE);
     ASSERT_TRUE(filter_list());
@@ -603,7 +604,7 @@ TEST_F(Vorexpl, AMissingQuestionFileIsFatal)
     scores(tc::all_correct());
     fs::remove(dir + "/vors07.dat");
     ASSERT_TRUE(start());
-    choose(1, 5);
+    ASSERT_TRUE(choose(1, 5));
     ASSERT_TRUE(wait_exit(s)) << s.error;
     EXPECT_TRUE(s.end.exited);
     EXPECT_EQ(s.end.status, 99);
@@ -629,7 +630,7 @@ TEST_F(Vorexpl, EveryShippedQuestionWithItsExplanation)
     ASSERT_TRUE(ok(wait_for_text(s, "EXPLANATION MODE")));
     send_text(s, " ");
     ASSERT_TRUE(filter_list());
-    choose(1, 1);
+    ASSERT_TRUE(choose(1, 1));
     for (int q = 1; q <= 40; q++) {
         ASSERT_TRUE(question(q));
         frame f = capture(s);

@@ -293,6 +293,7 @@ TEST_F(Vorname, KeysWithoutMeaningAtTheQuestionChangeNothing)
     frame before = capture(s);
     ASSERT_TRUE(act({ESC, typed("q"), typed("1"), press(VTERM_KEY_UP), press(VTERM_KEY_DOWN),
                      press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1))), press(VTERM_KEY_HOME), typed("\t")}));
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(is_running(s)) << screen_dump(s);
     frame after = capture(s);
     EXPECT_TRUE(same_text(before, after));
@@ -383,6 +384,7 @@ TEST_P(EmptyName, ShowsTheWholeDialogAgain)
     ASSERT_TRUE(shows(NAME_PROMPT));
     ASSERT_TRUE(act(GetParam().keys));
     ASSERT_TRUE(dialog_shown());
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(same_text(first, capture(s)));
     EXPECT_TRUE(is_running(s));
     EXPECT_EQ(read_file("ss_vor.dat"), OLD_SCORES);

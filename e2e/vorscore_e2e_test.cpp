@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <grp.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +115,37 @@ std::string horizontal_line(int n)
 }
 
 void pause_ms(int ms) { usleep(static_cast<useconds_t>(ms) * 1000); }
+
+// The program hands a print job to a detached process of its own, which keeps
+// trying for up to a minute. Once its parent has gone it is handed to the
+// nearest subreaper, which each case's test process makes itself: so the test
+// can wait for all the program left behind, and then know whether it printed.
+// The processes of this test process but those kept; true when all have
+// ended (and are reaped) within timeout_ms.
+bool strays_ended(const std::set<pid_t> &keep, int timeout_ms)
+{
+    long long until = now_ns() + static_cast<long long>(timeout_ms) * 1000000;
+    for (;;) {
+        bool running = false;
+        for (const auto &entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const std::string stat = read_bytes(entry.path().string() + "/stat");
+            size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            int ppid = 0;
+            char state = 0;
+            if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2 || ppid != getpid()) continue;
+            pid_t pid = static_cast<pid_t>(std::stol(name));
+            if (keep.count(pid)) continue;
+            if (waitpid(pid, nullptr, WNOHANG) != pid) running = true;
+        }
+        if (!running) return true;
+        if (now_ns() > until) return false;
+        pause_ms(20);
+    }
+}
+constexpr int JOB_GIVES_UP_MS = 65000;  // the program's detached job gives up after a minute
 
 // A program of the CUPS packages, wherever the system keeps it.
 std::string tool(const std::string &name)
@@ -325,6 +357,7 @@ protected:
         write_file("as_vor.dat", KEY_FILE);
         write_file("vor_ss.hlp", HELP_FILE);
         write_file("ss_vor.dat", score_file(answers_33()));
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
         // lpstat and lpadmin of the test see what the program sees
         setenv("HOME", dir.c_str(), 1);
         unsetenv("PRINTER");
@@ -701,7 +734,7 @@ TEST_P(NotSelected, ShowsTheNoticeAndPrintsNothing)
     }
     ASSERT_TRUE(start_results(c.environment));
     expect_notice(NOT_SELECTED);
-    pause_ms(200);
+    ASSERT_TRUE(strays_ended({s.pid, cups.pid}, JOB_GIVES_UP_MS)) << "a process of the program lives on";
     EXPECT_EQ(cups.jobs("all"), 0) << "nothing is printed";
     EXPECT_FALSE(fs::exists(cups.dir + "/jobs/job-1"));
     if (!c.make_ready.empty()) {
@@ -757,7 +790,7 @@ TEST_F(Vorscore, BusyWhenTheSpoolerDoesNotAnswer)
     send_key(s, VTERM_KEY_ESCAPE);
     ASSERT_TRUE(ends_with(LEFT_NORMALLY));
     cups.signal(SIGCONT);
-    pause_ms(300);
+    ASSERT_TRUE(strays_ended({cups.pid}, JOB_GIVES_UP_MS)) << "a process of the program lives on";
     EXPECT_EQ(cups.jobs("all"), 0) << "nothing is printed";
 }
 

@@ -226,6 +226,7 @@ TEST_F(Vorskill, OptionCRunsItsTwoFiles)
     EXPECT_EQ(frame_text(f, STATUS_TEXT_ROW + 5, STATUS_TEXT_COL + 17, 16), LAST_QUESTION);
     EXPECT_EQ(frame_cell(f, STATUS_TEXT_ROW + 5, STATUS_TEXT_COL + 17).fg, LIGHT_RED);
     ASSERT_TRUE(act({ESC, ENTER}));  // the end waits for the Space bar alone
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(is_running(s));
     ASSERT_TRUE(act({SPACE}));
     ASSERT_TRUE(ends_with(LEFT_NORMALLY));
@@ -247,6 +248,7 @@ TEST_P(EachKind, ShowsItsOwnName)
     ASSERT_TRUE(shows(" SESSION STATUS "));
     EXPECT_EQ(results_row(), counts_row(c.kind, 1, 0, 0));
     ASSERT_TRUE(act({ESC}));
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(is_running(s));
     ASSERT_TRUE(act({SPACE, ESC}));
     ASSERT_TRUE(ends_with(LEFT_NORMALLY));

@@ -646,6 +646,7 @@ TEST_F(Vortest, IntroductionPageFirstThenQuestionOneWithTheWholeFrame)
     EXPECT_FALSE(frame_find(f, "QUESTION: ", nullptr, nullptr)) << frame_dump(f);
     // Only the Space bar leaves the page.
     act({ENTER, ESC, typed("a"), typed("s"), F3, F1, DOWN, HOME, END});
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(is_running(s)) << screen_dump(s);
     EXPECT_TRUE(same_screen(f, capture(s)));
     act({SPACE});
@@ -804,6 +805,7 @@ TEST_P(CompletedTest, IntroductionThenTestCompletedAndTheFileUntouched)
     EXPECT_TRUE(frame_find(f, STATUS_TITLE, nullptr, nullptr)) << frame_dump(f);
     EXPECT_FALSE(frame_find(f, "QUESTION: ", nullptr, nullptr)) << "no question is shown\n" << frame_dump(f);
     act({ESC, ENTER, typed("a")});
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(is_running(s)) << "only the Space bar closes the notice\n" << screen_dump(s);
     act({SPACE});
     ASSERT_TRUE(ends_with(LEFT_NORMALLY));
@@ -1844,6 +1846,7 @@ TEST_F(Vortest, F1ShowsTheKeysPageUntilSpaceAndTheQuestionComesBackAsItWas)
     ASSERT_TRUE(help_shown(1));
     frame f = capture(s);
     act({ESC, ENTER, typed("b"), F3, PGUP, END, F1});
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(is_running(s));
     EXPECT_TRUE(same_screen(f, capture(s))) << "only the Space bar closes the page";
     act({SPACE});
@@ -1852,6 +1855,190 @@ TEST_F(Vortest, F1ShowsTheKeysPageUntilSpaceAndTheQuestionComesBackAsItWas)
     act({ESC});
     ASSERT_TRUE(ends_with(LEFT_NORMALLY));
     EXPECT_EQ(read_file("ss_vor.dat"), score_file(FULL_TIME, 1, codes(""))) << "no key reached the question";
+}
+
+// ---- the terminal's own ways ----------------------------------------------------------
+
+// Alt with a digit is the function key of that number (Alt+0 is F10): it
+// brings what the function key brings, and Alt+0, like F10, nothing.
+struct alt_case {
+    std::string name;
+    int question;
+    char digit;
+    key function;  // its function key
+};
+void PrintTo(const alt_case &c, std::ostream *os) { *os << c.name; }
+
+class AltDigit : public Vortest, public ::testing::WithParamInterface<alt_case> {};
+
+TEST_P(AltDigit, IsTheFunctionKey)
+{
+    const alt_case &c = GetParam();
+    const std::string before = P39.substr(0, static_cast<size_t>(c.question - 1));
+    frame shown_by[2];
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE(run == 0 ? c.function.name : std::string("Alt+") + c.digit);
+        write_scores(FULL_TIME, codes(before));
+        ASSERT_TRUE(begin(c.question));
+        frame was = capture(s);
+        if (run == 0)
+            send_key(s, c.function.k);
+        else
+            send_char(s, static_cast<uint32_t>(c.digit), VTERM_MOD_ALT);
+        ASSERT_TRUE(settled([&](const frame &f) { return !same_screen(was, f); }, "the key's screen"));
+        shown_by[run] = capture(s);
+        EXPECT_TRUE(is_running(s));
+        stop_session(s);
+    }
+    EXPECT_TRUE(same_screen(shown_by[0], shown_by[1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Vortest, AltDigit,
+                         ::testing::Values(alt_case{"Alt_1_is_F1", 1, '1', F1}, alt_case{"Alt_3_is_F3", 2, '3', F3},
+                                           alt_case{"Alt_7_is_F7", 1, '7', F7}, alt_case{"Alt_8_is_F8", 1, '8', F8}),
+                         case_name<alt_case>);
+
+TEST_F(Vortest, Alt0IsF10AndChangesNothing)
+{
+    write_scores(FULL_TIME, codes(""));
+    ASSERT_TRUE(begin(1));
+    frame was = capture(s);
+    send_char(s, '0', VTERM_MOD_ALT);
+    ASSERT_TRUE(sync_on_selector(1)) << "Alt+0 was read as Esc";
+    EXPECT_TRUE(same_screen(was, capture(s)));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
+// Home and End as the terminals send them that do not use the keypad forms:
+// the VT220 and the Linux console (ESC [ 1 ~, ESC [ 4 ~), rxvt (ESC [ 7 ~,
+// ESC [ 8 ~), whatever TERM names.
+struct home_end_case {
+    std::string name;
+    std::string term;
+    std::string home, end;
+};
+void PrintTo(const home_end_case &c, std::ostream *os) { *os << c.name; }
+
+class HomeAndEndForms : public Vortest, public ::testing::WithParamInterface<home_end_case> {};
+
+TEST_P(HomeAndEndForms, OpenAndCloseThePager)
+{
+    const home_end_case &c = GetParam();
+    write_scores(FULL_TIME, codes(""));
+    ASSERT_TRUE(begin(1, true, {"TERM=" + c.term}));
+    frame was = capture(s);
+    send_text(s, c.home);
+    ASSERT_TRUE(settled(pager_open, "the pager"));
+    send_text(s, c.end);
+    ASSERT_TRUE(settled([&](const frame &f) { return !pager_open(f) && question_on_screen(f, 1, 0); }, "the question"));
+    EXPECT_TRUE(same_screen(was, capture(s)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vortest, HomeAndEndForms,
+    ::testing::Values(home_end_case{"vt220", "vt220", "\x1b[1~", "\x1b[4~"},
+                      home_end_case{"linux_console", "linux", "\x1b[1~", "\x1b[4~"},
+                      home_end_case{"vt220_forms_on_xterm", "xterm-256color", "\x1b[1~", "\x1b[4~"},
+                      home_end_case{"rxvt_forms_on_xterm", "xterm-256color", "\x1b[7~", "\x1b[8~"}),
+    case_name<home_end_case>);
+
+// A bright colour on a terminal of eight colours is its dark colour in bold:
+// the yellow question number must not show brown.
+struct colour_case {
+    std::string name;
+    std::string term;
+    int number_fg;  // the question number's colour
+    bool number_bold;
+};
+void PrintTo(const colour_case &c, std::ostream *os) { *os << c.name; }
+
+class BrightColours : public Vortest, public ::testing::WithParamInterface<colour_case> {};
+
+TEST_P(BrightColours, ShowAsTheTerminalCan)
+{
+    const colour_case &c = GetParam();
+    write_scores(FULL_TIME, codes(""));
+    ASSERT_TRUE(begin(1, true, {"TERM=" + c.term}));
+    frame f = capture(s);
+    const cell &number = frame_cell(f, QUESTION_ROW, NUMBER_COL + 1);
+    ASSERT_EQ(number.text, "1") << frame_dump(f);
+    EXPECT_EQ(number.fg, c.number_fg);
+    EXPECT_EQ(number.bold, c.number_bold);
+    // a dark colour stays plain
+    const cell &strip = frame_cell(f, STRIP_TOP, STRIP_COL);
+    EXPECT_EQ(strip.fg, CYAN);
+    EXPECT_FALSE(strip.bold);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vortest, BrightColours,
+                         ::testing::Values(colour_case{"xterm_8_colours", "xterm", 3, true},
+                                           colour_case{"linux_console", "linux", 3, true},
+                                           colour_case{"xterm_256_colours", "xterm-256color", YELLOW, false}),
+                         case_name<colour_case>);
+
+// A crash ends the program at once, writing nothing, but the terminal is given
+// back as it was: the shell's screen, the cursor, the keypad, the line modes.
+class Crash : public Vortest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Crash, GivesTheTerminalBack)
+{
+    // on a graph, where the cursor is hidden
+    write_scores(FULL_TIME, codes(P39.substr(0, 3)));
+    const std::string file_before = read_file("ss_vor.dat");
+    ASSERT_TRUE(begin(4, true, {"VOR_PICTURES=symbols"}));
+    ASSERT_GT(header(4, GRAPH_NUMBER), 0);
+    act({F9});
+    ASSERT_TRUE(wait_until(s, [](const session &t) { return !t.cursor_visible; }, "the cursor hidden")) << s.error;
+    ASSERT_TRUE(s.alternate_screen);
+    ASSERT_EQ(key_bytes(s, VTERM_KEY_UP), "\x1bOA") << "the program reads the keypad in application mode";
+    send_signal(s, GetParam());
+    ASSERT_TRUE(wait_exit(s)) << s.error;
+    EXPECT_TRUE(s.end.signalled && s.end.status == GetParam())
+        << "ended " << (s.end.exited ? "with exit status " : "by signal ") << s.end.status;
+    EXPECT_EQ(read_file("ss_vor.dat"), file_before);
+    EXPECT_FALSE(s.alternate_screen) << "the alternate screen was not left\n" << screen_dump(s);
+    EXPECT_TRUE(s.cursor_visible) << "the cursor stays hidden";
+    EXPECT_EQ(key_bytes(s, VTERM_KEY_UP), "\x1b[A") << "the keypad stays in application mode";
+    struct termios modes;
+    ASSERT_EQ(tcgetattr(s.master, &modes), 0);
+    EXPECT_TRUE(modes.c_lflag & ECHO) << "typing is not echoed any more";
+    EXPECT_TRUE(modes.c_lflag & ICANON) << "lines are not edited any more";
+}
+
+INSTANTIATE_TEST_SUITE_P(Vortest, Crash, ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGABRT),
+                         [](const ::testing::TestParamInfo<int> &info) { return std::string(sigabbrev_np(info.param)); });
+
+// ---- the time a file takes to load ------------------------------------------------------
+
+// The next question file comes through a pipe that the test fills two minutes
+// later by the program's clock: the student loses none of that time.
+TEST_F(Vortest, TheTimeAQuestionFileTakesToLoadCostsNoTestTime)
+{
+    const std::string name = question_file_name(11);
+    const std::string bytes = read_file(name);
+    ASSERT_EQ(unlink(path(name).c_str()), 0);
+    ASSERT_EQ(mkfifo(path(name).c_str(), 0600), 0);
+    write_scores(FULL_TIME, codes(P39.substr(0, 9)));
+    ASSERT_TRUE(begin(10));
+    ASSERT_TRUE(clock_shows(FULL_TIME));
+    act({typed("g")});
+    // the pipe opens for writing once the program has opened it for reading
+    int fd = -1;
+    for (long long until = now_ns() + 5000000000LL; fd < 0 && now_ns() < until;) {
+        fd = open(path(name).c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) pump(s, 10);
+    }
+    ASSERT_GE(fd, 0) << "the program never opened " << name << "\n" << screen_dump(s);
+    set_clock(T0 + 120);
+    fcntl(fd, F_SETFL, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    ASSERT_TRUE(question(11));
+    EXPECT_TRUE(clock_shows(FULL_TIME)) << "the load was taken from the test time";
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(FULL_TIME, 1, codes(P39.substr(0, 9) + "2")));
 }
 
 }  // namespace

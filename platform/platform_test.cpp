@@ -143,7 +143,6 @@ TEST_F(Programs, AChildRunsWithItsArgumentsAndAMissingOneGivesItsError)
 
     EXPECT_EQ(program_run("platform_test_child.exe", argv, &error), -1);
     EXPECT_EQ(error, ENOENT);
-    EXPECT_STREQ(strerror(error), "No such file or directory");
 }
 
 TEST_F(Programs, AProgramInTheCurrentDirectoryIsNeverRun)

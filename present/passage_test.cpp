@@ -138,6 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{1, 19}, {20, 38}, {39, 41}, {39, 41}, {20, 38}, {1, 19}, {1, 19}}},
         pager_case{"seventy-eight lines", 78, {UP, UP, UP, UP, DN},
                    {{1, 19}, {20, 38}, {39, 57}, {58, 76}, {77, 79}, {58, 76}}},
+        // a last line on a page's last row: the page before it is the last
+        pager_case{"thirty-seven lines", 37, {UP, UP, DN}, {{1, 19}, {20, 38}, {20, 38}, {1, 19}}},
+        pager_case{"fifty-six lines", 56, {UP, UP, UP, DN, DN},
+                   {{1, 19}, {20, 38}, {39, 57}, {39, 57}, {20, 38}, {1, 19}}},
+        pager_case{"seventy-five lines", 75, {UP, UP, UP, UP, DN},
+                   {{1, 19}, {20, 38}, {39, 57}, {58, 76}, {58, 76}, {39, 57}}},
         pager_case{"other keys change nothing", 40, {27, SCAN_UP, SCAN_HOME, SCAN_F1, UP},
                    {{1, 19}, {1, 19}, {1, 19}, {1, 19}, {1, 19}, {20, 38}}}),
     [](const testing::TestParamInfo<pager_case> &info) {

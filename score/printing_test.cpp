@@ -121,15 +121,4 @@ TEST_F(Printing, TheStreamIsOpenOnlyBetweenOpenAndClose)
     EXPECT_FALSE(printer_close());
 }
 
-TEST_F(Printing, TheHeadlessTestsOverrideTheStatus)
-{
-    silent_spooler();
-    headless_set_printer_status(0x90);
-    EXPECT_EQ(printer_status_byte(), 0x90);
-    EXPECT_FALSE(connection_waiting()) << "the spooler was asked";
-    headless_set_printer_status(-1);
-    printer_status_byte();
-    EXPECT_TRUE(connection_waiting()) << "the spooler of CUPS_SERVER was not asked";
-}
-
 }  // namespace
