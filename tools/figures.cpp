@@ -15,8 +15,8 @@ struct point {
     int x, y;
 };
 
-// A thin line from (x, y), just beside a label, to the nearest point of a curve,
-// stopping short of the curve.
+// A dotted line from (x, y), just beside a label, to the nearest point of a
+// curve, stopping short of the curve.
 void leader(picture &p, int x, int y, const std::vector<point> &curve, int colour)
 {
     double best = HUGE_VAL;
@@ -27,7 +27,7 @@ void leader(picture &p, int x, int y, const std::vector<point> &curve, int colou
     }
     if (best < 4) return;
     double gap = 3 / best;
-    draw_line(p, x, y, rounded(to.x + (x - to.x) * gap), rounded(to.y + (y - to.y) * gap), colour);
+    draw_line(p, x, y, rounded(to.x + (x - to.x) * gap), rounded(to.y + (y - to.y) * gap), colour, 1, 1, 1, 1);
 }
 
 // ---- figure 1 ---------------------------------------------------------------
@@ -83,13 +83,13 @@ double best_release(double absorb, double clear, const std::vector<double> &hour
 constexpr double SECOND_RADIATION_CONSTANT = 1.438777e8;  // hc/k in angstrom kelvin
 constexpr double WIEN_CONSTANT = 2.897772e7;              // angstrom kelvin
 
-// The axis: x = 108 + 300 log10(wavelength / 5000). Each tick stands under the
-// last digit of its label of row 20 ("5000" at x 80-111, "7000" 128-159,
-// "10000" 168-207, "15000" 216-255); the axis spans 3100 to 21000 angstroms;
-// the visible band (x 79-152) begins just left of "5000", under "violet" of
-// row 2, and ends under the "e|" of "Visible|".
-constexpr double SPECTRUM_X_5000 = 108;
-constexpr double SPECTRUM_PIXELS_PER_DECADE = 300;
+// The axis: with u = log10(wavelength / 5000), x = 96.31 + 332.78 u - 84.88 u^2,
+// the least-squares fit to the middles of the labels of row 20 ("5000" at
+// x 80-111, "7000" 128-159, "10000" 168-207, "15000" 216-255): each tick stands
+// within a pixel of its label's middle. The labels are not spaced quite
+// logarithmically, so the axis is close to logarithmic, a little compressed
+// towards the long wavelengths; it spans about 3500 to 26000 angstroms.
+constexpr double SPECTRUM_X0 = 96.31, SPECTRUM_X1 = 332.78, SPECTRUM_X2 = -84.88;
 constexpr int SPECTRUM_LEFT = 44;    // the intensity axis
 constexpr int SPECTRUM_RIGHT = 292;  // the end of the wavelength axis
 constexpr int SPECTRUM_BASE = 155;   // intensity 0
@@ -229,7 +229,7 @@ double model_fall_hour(const patch_model &m, double level)
     return HUGE_VAL;
 }
 
-double drug_hour_x(double hour) { return 80 + 2 * hour; }
+double drug_hour_x(double hour) { return 88 + 2 * hour; }
 double drug_level_y(double level) { return 147 - 1.6 * level; }
 
 void draw_drug_levels(picture &p, const patch_model models[DRUGS])
@@ -248,13 +248,22 @@ void draw_drug_levels(picture &p, const patch_model models[DRUGS])
         int x = rounded(drug_hour_x(hour));
         draw_line(p, x, y0 + 1, x, y0 + (hour % 12 ? 2 : 4), WHITE);
     }
+    // The label row of the hours stops at 72 and blanks the cells after it, up
+    // to "hours"; 84 and 96 go on the row above it, centred under their ticks.
+    for (int hour : {84, 96}) {
+        char number[8];
+        snprintf(number, sizeof number, "%d", hour);
+        draw_text(p, rounded(drug_hour_x(hour)) - 8, y0 + 5, number, WHITE);
+    }
     // The minimum effective level, 5 mg/l.
     int y5 = rounded(drug_level_y(5));
     draw_line(p, x0 + 2, y5, x_end, y5, WHITE, 1, 1, 1, 2);
 
     // The curves, one point every pixel (half an hour), drawn two pixels wide.
+    // Their names need no leader lines: A stands above and right of its peak,
+    // B, C and D just above theirs, and each letter of row 17 on the 5 mg/l line
+    // where its curve crosses it.
     static const int colour[DRUGS] = {CYAN, MAGENTA, CYAN, MAGENTA};
-    std::vector<point> curve_a;
     for (int d = 0; d < DRUGS; d++) {
         int px = x0, py = y0;
         for (int x = x0; x <= x_end; x++) {
@@ -262,13 +271,9 @@ void draw_drug_levels(picture &p, const patch_model models[DRUGS])
             int y = rounded(drug_level_y(patch_level(models[d], hour)));
             if (y > y0 - 1) y = y0 - 1;  // a level near 0 runs along the axis, not on it
             draw_line(p, px, py, x, y, colour[d], 2, 1);
-            if (d == 0) curve_a.push_back({x, y});
             px = x, py = y;
         }
     }
-    // The name A (row 1, column 18) stands above and right of its peak; B, C
-    // and D (column 17) stand on their curves just after their peaks.
-    leader(p, 8 * 18 - 2, 8 * 1 + 6, curve_a, CYAN);
 }
 
 // ---- figure 2 -------------------------------------------------------------------
@@ -303,12 +308,17 @@ double planck_relative(double wavelength, double temperature)
 
 double spectrum_x(double wavelength)
 {
-    return SPECTRUM_X_5000 + SPECTRUM_PIXELS_PER_DECADE * std::log10(wavelength / 5000);
+    double u = std::log10(wavelength / 5000);
+    return SPECTRUM_X0 + SPECTRUM_X1 * u + SPECTRUM_X2 * u * u;
 }
 
 double spectrum_wavelength(double x)
 {
-    return 5000 * std::pow(10, (x - SPECTRUM_X_5000) / SPECTRUM_PIXELS_PER_DECADE);
+    // The root on the rising side of the parabola, whose top (u = 1.96) lies
+    // far beyond the chart.
+    double u = (-SPECTRUM_X1 + std::sqrt(SPECTRUM_X1 * SPECTRUM_X1 - 4 * SPECTRUM_X2 * (SPECTRUM_X0 - x))) /
+               (2 * SPECTRUM_X2);
+    return 5000 * std::pow(10, u);
 }
 
 double intensity_y(double intensity) { return SPECTRUM_BASE - 4.8 * intensity; }
@@ -357,11 +367,13 @@ void draw_spectra(picture &p, const std::vector<star_curve> &stars)
             curve.push_back({x, y});
             px = x, py = y;
         }
-        // The names: "6000 K" (row 8 from column 23) stands right of its curve's
-        // falling side and "4000 K" (row 14 from column 20) under its peak, each
-        // joined to its curve; "2000 K" (row 17 from column 21) lies on its own.
-        if (stars[s].temperature == 6000) leader(p, 8 * 23 - 2, 8 * 8 + 7, curve, colour[s % 3]);
-        if (stars[s].temperature == 4000) leader(p, 8 * 21 + 3, 8 * 14 - 2, curve, colour[s % 3]);
+        // The names, each joined to its curve by a dotted line (a leader drawn
+        // solid would read as part of a curve): "6000 K" (row 8 from column 23)
+        // stands right of its curve's falling side, "4000 K" (row 14 from column
+        // 20) under the falling side of its curve, the leader rising from the gap
+        // before the K; "2000 K" (row 17 from column 21) lies on its curve.
+        if (stars[s].temperature == 6000) leader(p, 8 * 23 - 2, 8 * 8 + 3, curve, colour[s % 3]);
+        if (stars[s].temperature == 4000) leader(p, 8 * 24 + 4, 8 * 14 - 2, curve, colour[s % 3]);
     }
 }
 

@@ -17,7 +17,7 @@
 constexpr int DRUGS = 4;  // A, B, C, D
 constexpr double PATCH_HOURS = 24;
 
-// Table 1 of the passage (mean blood level every 6 hours) and Table 2 (peak,
+// Table 1 of the passage (mean blood level every 8 hours) and Table 2 (peak,
 // hour of peak, hour the level fell to 5 mg/l, as the passage reads them).
 struct level_tables {
     std::vector<double> hours;
@@ -43,10 +43,11 @@ patch_model fit_patch_model(const std::vector<double> &hours, const std::vector<
 double model_peak_hour(const patch_model &m);
 double model_fall_hour(const patch_model &m, double level);
 
-// The chart: 2 pixels an hour with hour 0 on the vertical axis at x = 80 (the
-// letters of row 17 then stand on the hours each curve falls to 5 mg/l, and the
-// hour labels of row 20 begin at their ticks); 1.6 pixels per mg/l with 0 mg/l
-// at y = 147 (the level labels "80" .. "10" of rows 2 .. 16 at their ticks).
+// The chart: 2 pixels an hour with hour 0 on the vertical axis at x = 88 (each
+// hour label of row 20 centred under its tick, and the letters of row 17 on the
+// hours 46, 58, 70 and 90 where the curves fall to 5 mg/l); 1.6 pixels per mg/l
+// with 0 mg/l at y = 147 (the level labels "80" .. "10" of rows 2 .. 16 at their
+// ticks).
 double drug_hour_x(double hour);
 double drug_level_y(double level);
 void draw_drug_levels(picture &p, const patch_model models[DRUGS]);

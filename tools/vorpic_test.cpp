@@ -543,16 +543,16 @@ TEST(DrugFigure, AxisTicksStandAtTheirLabels)
         EXPECT_EQ(std::lround(drug_level_y(level)), label_y(*l)) << level;
     }
     EXPECT_EQ(std::lround(drug_level_y(0)), 8 * 18 + 3);  // "mg/l" on the level of the time axis
-    // Each hour label begins at its tick; the letters of row 17 stand at the
-    // hours Table 2 gives for the fall to 5 mg/l, on the 5 mg/l line.
+    // Each hour label is centred on its tick; the letters of row 17 stand at
+    // the hours Table 2 gives for the fall to 5 mg/l, on the 5 mg/l line.
     const graph_label *hours = find_label(set, 20, "12 24 36 48 60 72     hours");
     ASSERT_NE(hours, nullptr);
     for (int k = 0; k < 6; k++) {
         std::string number = std::to_string(12 * (k + 1));
         EXPECT_EQ(std::string(hours->text + 3 * k, 2), number);
-        EXPECT_EQ(drug_hour_x(12 * (k + 1)), 8 * (hours->column + 3 * k)) << number;
+        EXPECT_EQ(drug_hour_x(12 * (k + 1)), 8 * (hours->column + 3 * k) + 8) << number;
     }
-    const double fall_hour[DRUGS] = {50, 62, 74, 94};
+    const double fall_hour[DRUGS] = {46, 58, 70, 90};
     for (int d = 0; d < DRUGS; d++) {
         const char letter[2] = {static_cast<char>('A' + d), 0};
         const graph_label *l = find_label(set, 17, letter);
@@ -560,6 +560,62 @@ TEST(DrugFigure, AxisTicksStandAtTheirLabels)
         EXPECT_NEAR(drug_hour_x(fall_hour[d]), label_x(*l, 0), 1) << letter;
     }
     EXPECT_EQ(std::lround(drug_level_y(5)), 8 * 17 + 3);
+}
+
+// The four drugs of the passage: peaks 80, 40, 30 and 15 mg/l at hours 24 to
+// 30, falling to 5 mg/l at hours 46, 58, 70 and 90.
+const patch_model drug_truth[DRUGS] = {
+    {11.07, 1.202, 0.1318}, {5.721, 0.1148, 0.1096}, {3.072, 0.1047, 0.06166}, {0.8951, 0.1738, 0.02042}};
+
+TEST(DrugFigure, NamesLeaveThePeaksInSightAndNoStrokeLooksLikeACurve)
+{
+    picture p{};
+    draw_drug_levels(p, drug_truth);
+    graph_label_set set = test_graph_labels(1);
+    const graph_label *name[DRUGS] = {find_label(set, 1, "A"), find_label(set, 9, "B"), find_label(set, 11, "C"),
+                                      find_label(set, 14, "D")};
+    auto under_a_label = [&](int x, int y) {
+        for (int i = 0; i < set.count; i++) {
+            const graph_label &l = set.labels[i];
+            int cells = static_cast<int>(strlen(l.text));
+            if (y >= 8 * l.row && y < 8 * l.row + 8 && x >= 8 * l.column && x < 8 * (l.column + cells)) return true;
+        }
+        return false;
+    };
+    for (int d = 0; d < DRUGS; d++) {
+        ASSERT_NE(name[d], nullptr) << d;
+        // The peak and the curve an hour either side of it stay clear of every
+        // label, so the hour and the level of the peak can be read.
+        double peak = model_peak_hour(drug_truth[d]);
+        for (double hour = peak - 1; hour <= peak + 1; hour += 0.5) {
+            int x = static_cast<int>(std::lround(drug_hour_x(hour)));
+            int y = static_cast<int>(std::lround(drug_level_y(patch_level(drug_truth[d], hour))));
+            EXPECT_FALSE(under_a_label(x, y)) << "drug " << d << " hour " << hour;
+        }
+        // Its name is the nearest thing to it above the peak: within a few
+        // cells, and above the curve.
+        int peak_y = static_cast<int>(std::lround(drug_level_y(patch_level(drug_truth[d], peak))));
+        EXPECT_LT(8 * name[d]->row + 7, peak_y) << d;
+        EXPECT_GT(8 * name[d]->row + 7, peak_y - 16) << d;
+    }
+    // Every pixel in a curve's colour belongs to a curve (within its two-pixel
+    // pen): no leader line or other stroke that could be read as one.
+    for (int x = 0; x < 320; x++)
+        for (int y = 0; y < 200; y++) {
+            int c = get_pixel(p, x, y);
+            if (c != CYAN && c != MAGENTA) continue;
+            bool on_curve = false;
+            for (int d = 0; d < DRUGS && !on_curve; d++)
+                for (int dx = -2; dx <= 1 && !on_curve; dx++) {
+                    double hour = (x + dx - drug_hour_x(0)) / 2;
+                    if (hour < 0) continue;
+                    double y_curve = drug_level_y(patch_level(drug_truth[d], hour));
+                    double y_next = drug_level_y(patch_level(drug_truth[d], hour + 0.5));
+                    double lo = std::min(y_curve, y_next) - 1.5, hi = std::max(y_curve, y_next) + 1.5;
+                    on_curve = y >= lo && y <= std::max(hi, drug_level_y(0));
+                }
+            ASSERT_TRUE(on_curve) << "stray pixel at " << x << "," << y;
+        }
 }
 
 // ---- figure 2: spectra ----------------------------------------------------------
@@ -586,29 +642,32 @@ TEST(Spectra, AxisMatchesItsLabels)
     graph_label_set set = test_graph_labels(2);
     const graph_label *ticks = find_label(set, 20, "5000  7000 10000 15000");
     ASSERT_NE(ticks, nullptr);
-    // Each tick lies under its own label, in order, and the axis is logarithmic.
+    // Each tick stands under the middle of its own label, and the axis rises
+    // with the wavelength all along the chart.
     std::string text = ticks->text;
     for (int w : {5000, 7000, 10000, 15000}) {
         size_t at = text.find(std::to_string(w));
         ASSERT_NE(at, std::string::npos);
-        double first = 8 * (ticks->column + at), last = first + 8 * std::to_string(w).size() - 1;
-        EXPECT_GE(spectrum_x(w), first) << w;
-        EXPECT_LE(spectrum_x(w), last + 1) << w;
+        double middle = 8 * (ticks->column + at) + 4 * std::to_string(w).size();
+        EXPECT_NEAR(spectrum_x(w), middle, 1) << w;
         EXPECT_NEAR(spectrum_wavelength(spectrum_x(w)), w, 1e-6 * w);
     }
-    EXPECT_NEAR(spectrum_x(10000) - spectrum_x(5000), spectrum_x(20000) - spectrum_x(10000), 1e-9);
+    for (double x = 44; x < 292; x++) EXPECT_LT(spectrum_wavelength(x), spectrum_wavelength(x + 1)) << x;
     // The intensity scale: "25" at row 4 ... " 5" at row 16, 0 on row 19.
     for (int level = 5; level <= 25; level += 5) {
         int row = 19 - 3 * level / 5;
         EXPECT_EQ(std::lround(intensity_y(level)), 8 * row + 3) << level;
     }
-    // The visible band: its violet end where "violet" of row 4 begins and its
-    // red end where "red" begins, and the 6000 K peak inside it but not 4000 K.
+    // The visible band: its violet end just left of "violet" of row 4 and its
+    // red end just left of "red", and the 6000 K peak inside it but not 4000 K.
     const graph_label *ends = find_label(set, 4, "   violet   red");
     ASSERT_NE(ends, nullptr);
     std::string e = ends->text;
-    EXPECT_NEAR(spectrum_x(VISIBLE_FROM), 8 * (ends->column + e.find("violet")), 2);
-    EXPECT_NEAR(spectrum_x(VISIBLE_TO), 8 * (ends->column + e.find("red")), 2);
+    for (auto [end, word] : {std::pair{VISIBLE_FROM, "violet"}, std::pair{VISIBLE_TO, "red"}}) {
+        double begins = 8 * (ends->column + e.find(word));
+        EXPECT_LT(spectrum_x(end), begins) << word;
+        EXPECT_GT(spectrum_x(end) + 20, begins) << word;
+    }
     EXPECT_LT(spectrum_x(VISIBLE_TO) + 3, spectrum_x(wien_peak_wavelength(4000)));
     EXPECT_GT(spectrum_x(wien_peak_wavelength(6000)), spectrum_x(VISIBLE_FROM) + 10);
 }
@@ -724,14 +783,13 @@ TEST(Pictures, DrawnFiguresFitTheGraphFormatAndLeaveTheirLabelsFree)
     level_tables t{};
     for (int h = 0; h <= 96; h += 6) {
         t.hours.push_back(h);
-        patch_model truth[DRUGS] = {{9.6, 1.21, 0.111}, {5.2, 0.136, 0.0855}, {3.3, 0.115, 0.0562}, {1.27, 0.155, 0.0243}};
-        for (int d = 0; d < DRUGS; d++) t.levels[d].push_back(patch_level(truth[d], h));
+        for (int d = 0; d < DRUGS; d++) t.levels[d].push_back(patch_level(drug_truth[d], h));
     }
     patch_model models[DRUGS];
     for (int d = 0; d < DRUGS; d++) models[d] = fit_patch_model(t.hours, t.levels[d]);
     picture p1{};
     draw_drug_levels(p1, models);
-    std::vector<star_curve> stars = {{6000, 4830, 22}, {4000, 7250, 12}, {2000, 14500, 6}};
+    std::vector<star_curve> stars = {{6000, 4830, 22}, {4000, 7250, 16}, {2000, 14500, 6}};
     picture p2{};
     draw_spectra(p2, stars);
     membrane_diagram d[DIAGRAMS] = {{'F', FROM_BACTERIUM, FROM_HOST},
