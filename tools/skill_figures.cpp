@@ -205,37 +205,17 @@ bool lay_out_cell_diagram(char letter, const std::string &description, cell_diag
     return true;
 }
 
-bool read_cell_diagrams(const std::string &question_path, cell_diagram diagrams[CELL_DIAGRAMS], std::string &error)
+const char *const cell_diagram_words[CELL_DIAGRAMS] = {
+    "STEM -> G and STEM -> L",                                  // Scientist 1: one stem cell makes both
+    "STEM -> RBC",                                              // neither G nor L
+    "L -> STEM",                                                // the wrong way round
+    "STEM -> G, and the arrow from STEM to L crossed by an X",  // Scientist 2's myeloid stem cell
+};
+
+bool figure_cell_diagrams(cell_diagram diagrams[CELL_DIAGRAMS], std::string &error)
 {
-    std::vector<std::string> lines;
-    if (!read_lines(question_path, lines, error)) return false;
-    static const char letters[] = "ABCD";
-    bool found[CELL_DIAGRAMS] = {};
-    size_t i = 0;
-    while (i < lines.size() && lines[i] != "text:") i++;
-    for (; i < lines.size() && lines[i].compare(0, 8, "explain ") != 0; i++) {
-        const std::string &line = lines[i];
-        const char *at = line.size() > 3 ? strchr(letters, line[0]) : nullptr;
-        if (!at || line.compare(1, 2, "  ") != 0) continue;
-        std::string lead = std::string(1, line[0]) + "  Diagram " + line[0] + ": ";
-        if (line.compare(0, lead.size(), lead) != 0) {
-            error = question_path + ": choice " + line[0] + " does not begin \"" + lead + "\"";
-            return false;
-        }
-        std::string description = line.substr(lead.size());
-        while (i + 1 < lines.size() && lines[i + 1].compare(0, 3, "   ") == 0) description += " " + trimmed(lines[++i]);
-        int d = static_cast<int>(at - letters);
-        if (!lay_out_cell_diagram(line[0], description, diagrams[d], error)) {
-            error = question_path + ": " + error;
-            return false;
-        }
-        found[d] = true;
-    }
     for (int d = 0; d < CELL_DIAGRAMS; d++)
-        if (!found[d]) {
-            error = question_path + ": no choice describing diagram " + std::string(1, letters[d]);
-            return false;
-        }
+        if (!lay_out_cell_diagram("ABCD"[d], cell_diagram_words[d], diagrams[d], error)) return false;
     return true;
 }
 
@@ -678,12 +658,33 @@ void draw_glucose_yield(picture &p, const std::vector<consecutive_model> &models
         int x = rounded(glucose_x(minute));
         draw_line(p, x, y0 + 1, x, y0 + (minute % 10 ? 2 : 4), WHITE);
     }
+    // The unit of the scale, over its numbers ("G  50" stands in row 3, columns 0-4).
+    draw_text(p, 8 * 3 + 4, 8 * 2, "%", WHITE);
     static const int colour[3] = {CYAN, MAGENTA, WHITE};
     for (size_t t = 0; t < models.size(); t++)
         curve(
             p, x0, rounded(glucose_x(50)),
             [&](int x) { return std::min(glucose_y(glucose_yield(models[t], (x - glucose_x(0)) / 4)), y0 - 1.0); },
             colour[t % 3]);
+}
+
+double activation_energy(double k_cold, double t_cold, double k_hot, double t_hot)
+{
+    constexpr double GAS_CONSTANT = 8.314e-3;  // kJ/(mol K)
+    return GAS_CONSTANT * std::log(k_hot / k_cold) / (1 / t_cold - 1 / t_hot);
+}
+
+int colour_distance(const picture &p, int row, int column, int length, int colour, int limit)
+{
+    const int x0 = 8 * column, x1 = 8 * (column + length) - 1, y0 = 8 * row, y1 = y0 + 7;
+    int nearest = limit + 1;
+    for (int y = y0 - limit; y <= y1 + limit; y++)
+        for (int x = x0 - limit; x <= x1 + limit; x++) {
+            if (x < 0 || y < 0 || x >= CGA_WIDTH || y >= CGA_HEIGHT || get_pixel(p, x, y) != colour) continue;
+            int dx = x < x0 ? x0 - x : x > x1 ? x - x1 : 0, dy = y < y0 ? y0 - y : y > y1 ? y - y1 : 0;
+            nearest = std::min(nearest, std::max(dx, dy));
+        }
+    return nearest;
 }
 
 // ---- all five ---------------------------------------------------------------------
@@ -693,13 +694,8 @@ bool draw_skill_figure(int number, const std::string &folder, picture &p, std::s
     p = picture{};
     switch (number) {
         case 1: {
-            std::vector<std::string> questions = questions_with_graph(folder, 1, 60);
-            if (questions.empty()) {
-                error = folder + ": no question with \"graph: 1\" whose choices describe the diagrams";
-                return false;
-            }
             cell_diagram diagrams[CELL_DIAGRAMS];
-            if (!read_cell_diagrams(questions[0], diagrams, error)) return false;
+            if (!figure_cell_diagrams(diagrams, error)) return false;
             draw_cell_diagrams(p, diagrams);
             return true;
         }

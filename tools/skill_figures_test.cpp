@@ -63,26 +63,11 @@ TEST(SourceText, TableRowsRunFromTheTitleToTheBottomBorder)
 
 // ---- figure 1: stem cells ---------------------------------------------------------
 
-const char *const diagram_question =
-    "passage: 1\n"
-    "graph: 1\n"
-    "text:\n"
-    "Which diagram best represents Scientist 2's view?\n"
-    "A  Diagram A: STEM -> G and STEM -> L\n"
-    "B  Diagram B: STEM -> RBC\n"
-    "C  Diagram C: L -> STEM\n"
-    "D  Diagram D: STEM -> G, and the arrow from STEM to L\n"
-    "   crossed by an X\n"
-    "explain A:\n"
-    "A  Diagram A: L -> G\n";  // no choice any more: ignored
-
-TEST(CellDiagrams, ReadFromTheChoices)
+TEST(CellDiagrams, TheFigureLaysOutItsFourDiagrams)
 {
-    std::string path = temp_path("q03.txt");
-    write_text(path, diagram_question);
     cell_diagram d[CELL_DIAGRAMS];
     std::string error;
-    ASSERT_TRUE(read_cell_diagrams(path, d, error)) << error;
+    ASSERT_TRUE(figure_cell_diagrams(d, error)) << error;
     // A: a stem cell and the two WBCs, G at the upper label and L at the lower.
     ASSERT_EQ(d[0].cells.size(), 3u);
     EXPECT_EQ(d[0].cells[0].kind, STEM_CELL);
@@ -99,8 +84,7 @@ TEST(CellDiagrams, ReadFromTheChoices)
     ASSERT_EQ(d[2].arrows.size(), 1u);
     EXPECT_EQ(d[2].cells[static_cast<size_t>(d[2].arrows[0].from)].kind, LYMPHOCYTE);
     EXPECT_EQ(d[2].cells[static_cast<size_t>(d[2].arrows[0].to)].kind, STEM_CELL);
-    // D: G at the left WBC label, L at the right one, its arrow crossed (the
-    // choice goes on over a second line).
+    // D, Scientist 2's view: G at the left WBC label, L at the right one, its arrow crossed.
     ASSERT_EQ(d[3].arrows.size(), 2u);
     EXPECT_FALSE(d[3].arrows[0].crossed);
     EXPECT_TRUE(d[3].arrows[1].crossed);
@@ -126,22 +110,13 @@ TEST(CellDiagrams, ChoicesThatDoNotFitTheLabelsAreRefused)
         EXPECT_FALSE(lay_out_cell_diagram(c.letter, c.words, d, error)) << c.words;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.words << ": " << error;
     }
-    std::string path = temp_path("q03-short.txt");
-    std::string text = diagram_question;
-    write_text(path, text.substr(0, text.find("D  Diagram")));
-    cell_diagram all[CELL_DIAGRAMS];
-    EXPECT_FALSE(read_cell_diagrams(path, all, error));
-    EXPECT_NE(error.find("diagram D"), std::string::npos) << error;
 }
 
 TEST(CellDiagrams, CellsStandAtTheirLabelsAndClearOfEveryLabel)
 {
-    const char *words[CELL_DIAGRAMS] = {"STEM -> G and STEM -> L", "STEM -> RBC", "L -> STEM",
-                                        "STEM -> G, and the arrow from STEM to L crossed by an X"};
     cell_diagram d[CELL_DIAGRAMS];
     std::string error;
-    for (int i = 0; i < CELL_DIAGRAMS; i++)
-        ASSERT_TRUE(lay_out_cell_diagram("ABCD"[i], words[i], d[i], error)) << error;
+    ASSERT_TRUE(figure_cell_diagrams(d, error)) << error;
     graph_label_set set = skill_graph_labels(1);
     std::vector<const blood_cell *> all;
     for (const cell_diagram &g : d)
@@ -513,9 +488,9 @@ TEST(Glucose, AxesAndCurveLabelsMeetTheirPlaces)
         EXPECT_DOUBLE_EQ(glucose_x(m), 8 * (minutes->column + (m / 10 - 1) * 5 + 1)) << m;  // between its digits
     EXPECT_LT(glucose_y(0), 8 * minutes->row);
     EXPECT_GT(glucose_x(0), 8 * 5 - 1);  // right of "G  50"
-    // Curves through the passage's yields pass through their labels, and no
-    // other curve does.
-    std::vector<consecutive_model> models = {{0.0194, 0.0325}, {0.0422, 0.0972}, {0.0562, 0.168}};
+    // Curves through the passage's yields run on unbroken beside their labels:
+    // each label just clear of its own curve, and well away from the others.
+    std::vector<consecutive_model> models = {{0.0301, 0.0359}, {0.1017, 0.0843}, {0.3145, 0.2008}};
     picture p{};
     draw_glucose_yield(p, models);
     const char *names[3] = {"425", "450", "475"};
@@ -523,16 +498,21 @@ TEST(Glucose, AxesAndCurveLabelsMeetTheirPlaces)
     for (int t = 0; t < 3; t++) {
         const graph_label *l = find_label(5, names[t]);
         ASSERT_NE(l, nullptr);
-        int own = 0, other = 0;
-        for (int y = 8 * l->row; y < 8 * l->row + 8; y++)
-            for (int x = 8 * l->column; x < 8 * l->column + 24; x++) {
-                int c = get_pixel(p, x, y);
-                own += c == colours[t];
-                other += c != 0 && c != colours[t];
-            }
-        EXPECT_GT(own, 8) << names[t];
-        EXPECT_EQ(other, 0) << names[t];
+        int own = colour_distance(p, l->row, l->column, 3, colours[t], 12);
+        EXPECT_GE(own, 1) << names[t] << ": the label would hide its own curve";
+        EXPECT_LE(own, 4) << names[t] << ": too far from its own curve";
+        for (int o = 0; o < 3; o++)
+            if (o != t) EXPECT_GE(colour_distance(p, l->row, l->column, 3, colours[o], 12), 8) << names[t] << " / " << names[o];
     }
+    // The 425 curve runs on to 50 minutes beside its label.
+    int x50 = static_cast<int>(glucose_x(50)), drawn = 0;
+    for (int y = 0; y < 147; y++) drawn += get_pixel(p, x50, y) == CYAN;
+    EXPECT_GT(drawn, 0);
+    // The scale's unit stands over its numbers, in row 2 where no label is written.
+    int unit = 0;
+    for (int y = 16; y < 24; y++)
+        for (int x = 24; x < 40; x++) unit += get_pixel(p, x, y) != 0;
+    EXPECT_GT(unit, 0);
 }
 
 // ---- every figure fits its format and its labels ----------------------------------------

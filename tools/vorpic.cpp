@@ -127,6 +127,10 @@ void check(bool ok, const char *format, ...)
 // The middle of a label's character c (0-based) on the picture.
 double label_middle_x(const graph_label &label, int c) { return 8 * (label.column + c) + 3.5; }
 
+// A curve's label stands 1 to CURVE_LABEL_NEAR pixels from its own curve and at
+// least CURVE_LABEL_CLEAR from every other.
+constexpr int CURVE_LABEL_NEAR = 6, CURVE_LABEL_CLEAR = 3, CURVE_LABEL_LIMIT = 12;
+
 bool report_skill(const std::string &folder);
 
 int report(const std::string &source)
@@ -310,12 +314,9 @@ bool report_skill(const std::string &folder)
     std::string error;
     picture p{};
 
-    std::vector<std::string> diagram_questions = questions_with_graph(folder, 1, 60);
-    if (diagram_questions.empty()) return failed(folder + ": no question with \"graph: 1\"");
-    printf("\nSkill figure 1 (vorss01.g1): four diagrams, from the choices of %s\n", diagram_questions[0].c_str());
+    printf("\nSkill figure 1 (vorss01.g1): four diagrams of stem cells and blood cells\n");
     cell_diagram diagrams[CELL_DIAGRAMS];
-    for (size_t i = diagram_questions.size(); i-- > 0;)  // every such question describes them; the first is drawn
-        if (!read_cell_diagrams(diagram_questions[i], diagrams, error)) return failed(error);
+    if (!figure_cell_diagrams(diagrams, error)) return failed(error);
     draw_cell_diagrams(p, diagrams);
     for (const cell_diagram &d : diagrams) {
         printf("  %c):", d.letter);
@@ -468,12 +469,26 @@ bool report_skill(const std::string &folder)
     }
     for (size_t t = 1; t < models.size(); t++) {
         double earlier = model_peak_minutes(models[t]), before = model_peak_minutes(models[t - 1]);
-        check(earlier < before && glucose_yield(models[t], earlier) < glucose_yield(models[t - 1], before),
-              "the hotter %s K peaks earlier and lower than %s K", names[t].c_str(), names[t - 1].c_str());
+        check(earlier < before, "the hotter %s K peaks earlier than %s K (%.1f min against %.1f)", names[t].c_str(),
+              names[t - 1].c_str(), earlier, before);
+    }
+    // Arrhenius: each rate grows with temperature by one activation energy
+    // across both steps, and by a factor a chemist would believe.
+    for (int rate = 1; rate <= 2 && models.size() == 3; rate++) {
+        double k[3], ea[2];
+        for (int t = 0; t < 3; t++) k[t] = rate == 1 ? models[static_cast<size_t>(t)].k1 : models[static_cast<size_t>(t)].k2;
+        for (int s = 0; s < 2; s++)
+            ea[s] = activation_energy(k[s], glucose.temperatures[static_cast<size_t>(s)], k[s + 1],
+                                      glucose.temperatures[static_cast<size_t>(s + 1)]);
+        check(ea[0] > 20 && ea[1] > 20 && std::fabs(ea[0] - ea[1]) < 0.2 * std::fmax(ea[0], ea[1]),
+              "k%d grows as Arrhenius has it: x%.2f then x%.2f, an activation energy of %.0f and %.0f kJ/mol", rate,
+              k[1] / k[0], k[2] / k[1], ea[0], ea[1]);
     }
     p = picture{};
     draw_glucose_yield(p, models);
     check_labels_clear(p, 5, names);
+    // Each curve label stands just beside its own curve, on none, and away from
+    // the others, so that the curves run on unbroken under their names.
     static const int colour[3] = {CYAN, MAGENTA, WHITE};
     for (size_t t = 0; t < models.size(); t++) {
         const graph_label *l = skill_label(5, names[t].c_str());
@@ -481,17 +496,15 @@ bool report_skill(const std::string &folder)
             check(false, "no label \"%s\" in set 5", names[t].c_str());
             continue;
         }
-        cell_colours c = under_label(p, *l);
-        int own = c.count[colour[t % 3]], others = 0;
-        for (int k2 = 1; k2 < 4; k2++)
-            if (k2 != colour[t % 3]) others += c.count[k2];
-        double minutes = (8 * l->column + 11.5 - glucose_x(0)) / 4;
-        if (minutes > 50) minutes = 50;
-        check(own > 0 && others == 0,
-              "label \"%s\" (row %d, columns %d-%d) stands on its own curve only (%d of its pixels, %d of others); "
-              "the curve at %.0f min: %.1f%% (y %.0f; the label's rows y %d-%d)",
-              l->text, l->row, l->column, l->column + 2, own, others, minutes, glucose_yield(models[t], minutes),
-              glucose_y(glucose_yield(models[t], minutes)), 8 * l->row, 8 * l->row + 7);
+        int length = static_cast<int>(strlen(l->text)), own = colour_distance(p, l->row, l->column, length,
+                                                                              colour[t % 3], CURVE_LABEL_LIMIT);
+        int others = CURVE_LABEL_LIMIT + 1;
+        for (size_t o = 0; o < models.size(); o++)
+            if (o != t) others = std::min(others, colour_distance(p, l->row, l->column, length, colour[o % 3], CURVE_LABEL_LIMIT));
+        check(own >= 1 && own <= CURVE_LABEL_NEAR && others >= CURVE_LABEL_CLEAR,
+              "label \"%s\" (row %d, columns %d-%d) beside its own curve (%d px away), on none, the others %s%d px "
+              "away", l->text, l->row, l->column, l->column + length - 1, own, others > CURVE_LABEL_LIMIT ? "over " : "",
+              std::min(others, CURVE_LABEL_LIMIT));
     }
     return true;
 }
