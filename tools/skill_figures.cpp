@@ -53,6 +53,13 @@ void curve(picture &p, int x_from, int x_to, F y_at, int colour)
     }
 }
 
+// Text in the 8x8 font in a cell of the label grid (row, column), where the
+// labels leave room for it.
+void cell_text(picture &p, int row, int column, const char *text)
+{
+    draw_text(p, 8 * column, 8 * row, text, WHITE);
+}
+
 }  // namespace
 
 std::vector<std::string> questions_with_graph(const std::string &folder, int graph, int questions)
@@ -316,6 +323,12 @@ void draw_iodine_decay(picture &p, const decay_table &table, double half_life)
         int x = rounded(decay_day_x(day));
         draw_line(p, x, y0 - 4, x, y0 - 1, WHITE);
     }
+    // The scale's 0 at the corner, level with the axis, and the unit under the
+    // axis title ("Amount" / "Remaining").
+    draw_text(p, x0 - 10, y0 - 3, "0", WHITE);
+    graph_label_set labels = skill_graph_labels(2);
+    for (int i = 0; i < labels.count; i++)
+        if (!strcmp(labels.labels[i].text, "Remaining")) cell_text(p, labels.labels[i].row + 1, labels.labels[i].column, "(%)");
     // The first half-life: from 50% across to the curve and down to its day.
     int x_half = rounded(decay_day_x(half_life)), y_half = rounded(decay_percent_y(50));
     draw_line(p, x0 + 6, y_half, x_half - 3, y_half, MAGENTA, 1, 1, 1, 2);
@@ -398,9 +411,11 @@ void draw_pv_graphs(picture &p, double k)
         const int x0 = rounded(pv_x(g, 0)), y0 = rounded(pv_y(g, 0));
         draw_line(p, x0, rounded(pv_y(g, 10.7)), x0, y0, WHITE);
         draw_line(p, x0, y0, rounded(pv_x(g, 10.7)), y0, WHITE);
+        // The ticks reach out to their numbers, which then read as the scale
+        // and not as part of the axis title "P" beside them.
         for (int v : {5, 10}) {
             int y = rounded(pv_y(g, v)), x = rounded(pv_x(g, v));
-            draw_line(p, x0 - 3, y, x0 - 1, y, WHITE);
+            draw_line(p, x0 - 6, y, x0 - 1, y, WHITE);
             draw_line(p, x, y0 + 1, x, y0 + 3, WHITE);
         }
         double first = g == 3 ? k / 10 : 0;
@@ -414,6 +429,13 @@ void draw_pv_graphs(picture &p, double k)
                 return pv_y(g, pressure);
             },
             CYAN);
+    }
+    // The units: "(atm)" under each "P 5", "(L)" after each "V".
+    graph_label_set labels = skill_graph_labels(3);
+    for (int i = 0; i < labels.count; i++) {
+        const graph_label &l = labels.labels[i];
+        if (!strcmp(l.text, "P 5")) cell_text(p, l.row + 1, l.column - 2, "(atm)");
+        if (!strcmp(l.text, "V")) cell_text(p, l.row, l.column + 2, "(L)");
     }
 }
 
@@ -517,7 +539,20 @@ rocket_model fit_rocket(const flight_table &table)
     return m;
 }
 
-double flight_x(int panel, double minutes, double span) { return 107 + 96 * panel + (minutes - 5) * 20 / (span - 5); }
+double flight_x(int panel, double minutes, double span)
+{
+    const double five = 107.5 + 96 * (FLIGHT_PANELS - 1);
+    double per_minute = std::min(10.0, (CGA_WIDTH - 1 - FLIGHT_RIGHT_MARGIN - five) / (span - 5));
+    return 107.5 + 96 * panel + (minutes - 5) * per_minute;
+}
+
+double flight_scale(double largest)
+{
+    double power = std::pow(10, std::floor(std::log10(largest)));
+    for (double step : {1.0, 2.0, 4.0, 5.0, 8.0, 10.0})
+        if (step * power >= largest - 1e-9) return step * power;
+    return 10 * power;
+}
 double flight_y(double value, double full) { return 110 - 80 * value / full; }
 
 void draw_flight_panels(picture &p, const rocket_model &m, double span)
@@ -526,13 +561,14 @@ void draw_flight_panels(picture &p, const rocket_model &m, double span)
     std::vector<flight_state> states;
     const int x_first = rounded(flight_x(0, 0, span)), x_last = rounded(flight_x(0, span, span));
     for (int x = x_first; x <= x_last; x++)
-        states.push_back(simulate_flight(m, (x - flight_x(0, 0, span)) * (span - 5) / 20));
+        states.push_back(simulate_flight(m, (x - flight_x(0, 0, span)) / (flight_x(0, 1, span) - flight_x(0, 0, span))));
     double full[FLIGHT_PANELS] = {};
     for (const flight_state &s : states) {
         full[0] = std::max(full[0], s.velocity);
         full[1] = std::max(full[1], s.altitude);
         full[2] = std::max(full[2], s.fuel);
     }
+    for (double &f : full) f = flight_scale(f);
     for (int panel = 0; panel < FLIGHT_PANELS; panel++) {
         const int x0 = rounded(flight_x(panel, 0, span)), x1 = rounded(flight_x(panel, span, span));
         const int y0 = rounded(flight_y(0, 1));
@@ -542,6 +578,15 @@ void draw_flight_panels(picture &p, const rocket_model &m, double span)
         int x5 = rounded(flight_x(panel, 5, span)), x_burn = rounded(flight_x(panel, m.burn_end, span));
         draw_line(p, x5, y0 - 3, x5, y0 + 1, WHITE);
         draw_line(p, x_burn, rounded(flight_y(1.04, 1)), x_burn, y0 - 5, MAGENTA, 1, 1, 1, 2);
+        // The scale: ticks at the full and the half value, their numbers right
+        // up against the axis (the panel's unit is in the passage).
+        for (double part : {0.5, 1.0}) {
+            int y = rounded(flight_y(part, 1));
+            draw_line(p, x0 - 2, y, x0 - 1, y, WHITE);
+            char number[8];
+            snprintf(number, sizeof number, "%g", part * full[panel]);
+            draw_text(p, x0 - 3 - 8 * static_cast<int>(strlen(number)), y - 3, number, WHITE);
+        }
         curve(
             p, x0, x1,
             [&](int x) {

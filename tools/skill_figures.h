@@ -129,12 +129,19 @@ flight_state simulate_flight(const rocket_model &m, double minutes);
 // fits the velocities best.
 rocket_model fit_rocket(const flight_table &table);
 // The three panels share one time scale: 5 minutes on the "5" of "TIME  5" (x
-// 107 in panel 1, 12 columns further in each next panel), the end of the span 20
-// pixels further, so that the third panel ends at the picture's right edge.
-// Heights: 0 on the time axis at y = 110, the panel's full value at y = 30.
+// 107.5 in panel 1, 12 columns further in each next panel), the end of the span
+// FLIGHT_RIGHT_MARGIN pixels inside the picture's right edge in the third panel
+// (at most 10 pixels a minute). Heights: 0 on the time axis at y = 110, the
+// panel's full value at y = 30.
 constexpr int FLIGHT_PANELS = 3;
+constexpr int FLIGHT_RIGHT_MARGIN = 8;
 double flight_x(int panel, double minutes, double span);
 double flight_y(double value, double full);
+// The top of a panel's vertical scale: the smallest of 1, 2, 4, 5 and 8 times a
+// power of ten that holds the largest value.
+double flight_scale(double largest);
+// Each panel's axes, its scale (the full and the half value, their numbers in
+// the 8x8 font left of the axis), the end of the burn dotted, and its curve.
 void draw_flight_panels(picture &p, const rocket_model &m, double span);
 
 // ---- figure 5: glucose yield against reaction time at three temperatures ---------

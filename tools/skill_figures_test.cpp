@@ -239,6 +239,22 @@ TEST(Decay, AxesMeetTheirLabels)
         EXPECT_DOUBLE_EQ(decay_day_x(day), 8 * (days->column + at + 1)) << day;
     }
     EXPECT_GT(decay_day_x(0), 8 * (remaining->column + strlen(remaining->text)) - 1);
+    // The picture adds what the labels lack: the scale's 0 left of the corner,
+    // and the unit under the axis title.
+    decay_table table;
+    table.days = {0, 8}, table.remaining = {100, 50}, table.half_life = 8;
+    picture p{};
+    draw_iodine_decay(p, table, 8);
+    auto drawn = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y <= y1; y++)
+            for (int x = x0; x <= x1; x++) n += get_pixel(p, x, y) == WHITE;
+        return n;
+    };
+    int corner_x = static_cast<int>(decay_day_x(0)), corner_y = static_cast<int>(decay_percent_y(0));
+    EXPECT_GT(drawn(corner_x - 10, corner_y - 3, corner_x - 3, corner_y + 4), 4);  // "0"
+    EXPECT_GT(drawn(8 * remaining->column, 8 * remaining->row + 8, 8 * remaining->column + 23,
+                    8 * remaining->row + 15), 8);  // "(%)"
 }
 
 // ---- figure 3: P against V --------------------------------------------------------
@@ -304,6 +320,21 @@ TEST(PressureVolume, AxesMeetTheirLabels)
         EXPECT_GT(pv_x(g, 0), 8 * (ten->column + 2)) << g;              // right of the P labels
         EXPECT_LE(pv_y(g, 10) - 8 * name->row, 12) << g;                // the letter just over the top of its P axis
         EXPECT_GE(pv_y(g, 10), 8 * name->row + 8) << g;
+    }
+    // The units, which the labels lack: "(atm)" under each "P 5", "(L)" after each
+    // "V", drawn where no label stands.
+    picture p{};
+    draw_pv_graphs(p, 25);
+    for (int g = 0; g < PV_GRAPHS; g++) {
+        const graph_label *five = find_label(3, "P 5", nth[g]), *v = find_label(3, "V", nth[g]);
+        ASSERT_TRUE(five && v);
+        int atm = 0, litres = 0;
+        for (int y = 0; y < 8; y++) {
+            for (int x = 0; x < 40; x++) atm += get_pixel(p, 8 * (five->column - 2) + x, 8 * (five->row + 1) + y) != 0;
+            for (int x = 0; x < 24; x++) litres += get_pixel(p, 8 * (v->column + 2) + x, 8 * v->row + y) != 0;
+        }
+        EXPECT_GT(atm, 20) << g;
+        EXPECT_GT(litres, 10) << g;
     }
 }
 
@@ -396,13 +427,29 @@ TEST(Rocket, PanelsMeetTheirLabels)
             ASSERT_NE(time, nullptr);
             ASSERT_NE(number, nullptr);
             EXPECT_NEAR(flight_x(panel, 5, span), 8 * (time->column + 6) + 3.5, 1) << span << " " << panel;
-            EXPECT_LE(flight_x(panel, span, span), CGA_WIDTH - 1) << span;
+            EXPECT_LE(flight_x(panel, span, span), CGA_WIDTH - 1 - FLIGHT_RIGHT_MARGIN) << span;  // inside the picture
             if (panel > 0) {
                 EXPECT_GT(flight_x(panel, 0, span), flight_x(panel - 1, span, span) + 8) << span;
             }
         }
         EXPECT_LT(flight_y(0, 1), 8 * find_label(4, "TIME  5")->row);          // the time axis above "TIME  5"
         EXPECT_GE(flight_y(1.04, 1), 8 * find_label(4, "VELOCITY")->row + 8);  // the panels under their titles
+    }
+    // Round tops for the vertical scales.
+    const double largest[][2] = {{754, 800}, {177, 200}, {640, 800}, {100, 100}, {0.3, 0.4}, {41, 50}};
+    for (const auto &c : largest) EXPECT_DOUBLE_EQ(flight_scale(c[0]), c[1]) << c[0];
+    // Each panel carries the numbers of its scale left of its vertical axis.
+    rocket_model m{1500, 640, 2, 5, 2400};
+    picture p{};
+    draw_flight_panels(p, m, 7);
+    for (int panel = 0; panel < FLIGHT_PANELS; panel++) {
+        int x0 = static_cast<int>(std::lround(flight_x(panel, 0, 7)));
+        for (double part : {0.5, 1.0}) {
+            int y = static_cast<int>(std::lround(flight_y(part, 1))), drawn = 0;
+            for (int yy = y - 3; yy <= y + 3; yy++)
+                for (int x = x0 - 27; x < x0 - 2; x++) drawn += get_pixel(p, x, yy) == WHITE;
+            EXPECT_GT(drawn, 4) << "panel " << panel << " at " << part;
+        }
     }
 }
 

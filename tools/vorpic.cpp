@@ -429,7 +429,7 @@ bool report_skill(const std::string &folder)
         const graph_label *time = skill_label(4, "TIME  5", panel);
         double five = 8 * (time->column + 6) + 3.5;
         check(std::fabs(flight_x(panel, 5, flight.span) - five) <= 1 &&
-                  flight_x(panel, flight.span, flight.span) <= CGA_WIDTH - 1,
+                  flight_x(panel, flight.span, flight.span) <= CGA_WIDTH - 1 - FLIGHT_RIGHT_MARGIN,
               "panel %d: 5 minutes at x %.0f, on the \"5\" (x %.1f); %g minutes at x %.0f", panel + 1,
               flight_x(panel, 5, flight.span), five, flight.span, flight_x(panel, flight.span, flight.span));
     }
