@@ -62,25 +62,6 @@ void cell_text(picture &p, int row, int column, const char *text)
 
 }  // namespace
 
-std::vector<std::string> questions_with_graph(const std::string &folder, int graph, int questions)
-{
-    std::vector<std::string> found;
-    const std::string wanted = "graph: " + std::to_string(graph);
-    for (int n = 1; n <= questions; n++) {
-        std::string path = folder + "/q" + two_digits(n) + ".txt", error;
-        std::vector<std::string> lines;
-        if (!read_lines(path, lines, error)) continue;
-        for (const std::string &line : lines) {
-            if (line == "text:") break;
-            if (trimmed(line) == wanted) {
-                found.push_back(path);
-                break;
-            }
-        }
-    }
-    return found;
-}
-
 // ---- figure 1 -------------------------------------------------------------------
 
 namespace {
@@ -583,7 +564,7 @@ void draw_flight_panels(picture &p, const rocket_model &m, double span)
         for (double part : {0.5, 1.0}) {
             int y = rounded(flight_y(part, 1));
             draw_line(p, x0 - 2, y, x0 - 1, y, WHITE);
-            char number[8];
+            char number[16];
             snprintf(number, sizeof number, "%g", part * full[panel]);
             draw_text(p, x0 - 3 - 8 * static_cast<int>(strlen(number)), y - 3, number, WHITE);
         }

@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-// The question sources of a folder (qNN.txt) whose header says "graph: N".
-std::vector<std::string> questions_with_graph(const std::string &folder, int graph, int questions);
-
 // ---- figure 1: stem cells and blood cells, four diagrams A) to D) ---------------
 // The cells: a stem cell (label STEM), a red blood cell (RBC), and two kinds of
 // white blood cell (both labelled WBC): G, a granulocyte, and L, a lymphocyte.

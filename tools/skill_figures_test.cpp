@@ -548,8 +548,10 @@ TEST(Glucose, AxesAndCurveLabelsMeetTheirPlaces)
         int own = colour_distance(p, l->row, l->column, 3, colours[t], 12);
         EXPECT_GE(own, 1) << names[t] << ": the label would hide its own curve";
         EXPECT_LE(own, 4) << names[t] << ": too far from its own curve";
-        for (int o = 0; o < 3; o++)
-            if (o != t) EXPECT_GE(colour_distance(p, l->row, l->column, 3, colours[o], 12), 8) << names[t] << " / " << names[o];
+        for (int o = 0; o < 3; o++) {
+            if (o == t) continue;
+            EXPECT_GE(colour_distance(p, l->row, l->column, 3, colours[o], 12), 8) << names[t] << " / " << names[o];
+        }
     }
     // The 425 curve runs on to 50 minutes beside its label.
     int x50 = static_cast<int>(glucose_x(50)), drawn = 0;

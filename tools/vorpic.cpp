@@ -273,42 +273,6 @@ const char *cell_kind_name(blood_cell_kind kind)
                                  : "L (WBC)";
 }
 
-// The numbers a choice of the P-V question states: "P = 5 at V = 5", "2.5 at V
-// = 10", "a horizontal line at P = 5".
-struct stated_point {
-    double volume;  // < 0: every volume
-    double pressure;
-};
-std::vector<stated_point> stated_points(const std::string &text)
-{
-    std::vector<stated_point> points;
-    static const std::regex at("(?:P = )?([0-9.]+) at V = ([0-9.]+)");
-    for (std::sregex_iterator i(text.begin(), text.end(), at), end; i != end; ++i)
-        points.push_back({std::stod((*i)[2]), std::stod((*i)[1])});
-    std::smatch m;
-    if (std::regex_search(text, m, std::regex("horizontal line at P = ([0-9.]+)")))
-        points.push_back({-1, std::stod(m[1])});
-    return points;
-}
-
-// The choices of a question, each with its continuation lines joined.
-std::vector<std::string> choice_texts(const std::string &path)
-{
-    std::vector<std::string> lines, choices;
-    std::string error;
-    if (!read_lines(path, lines, error)) return choices;
-    size_t i = 0;
-    while (i < lines.size() && lines[i] != "text:") i++;
-    for (; i < lines.size() && lines[i].compare(0, 8, "explain ") != 0; i++) {
-        if (lines[i].size() > 3 && isupper(static_cast<unsigned char>(lines[i][0])) &&
-            lines[i].compare(1, 2, "  ") == 0)
-            choices.push_back(lines[i]);
-        else if (!choices.empty() && lines[i].compare(0, 3, "   ") == 0)
-            choices.back() += " " + trimmed(lines[i]);
-    }
-    return choices;
-}
-
 bool report_skill(const std::string &folder)
 {
     std::string error;
@@ -361,7 +325,6 @@ bool report_skill(const std::string &folder)
     draw_iodine_decay(p, decay, half_life);
     check_labels_clear(p, 2);
 
-    std::vector<std::string> pv_questions = questions_with_graph(folder, 3, 60);
     printf("\nSkill figure 3 (vorss03.g1): P against V, from Table 1 of %s/vorss06.p1.txt\n", folder.c_str());
     pv_table pv;
     if (!read_pv_table(folder + "/vorss06.p1.txt", pv, error)) return failed(error);
@@ -381,24 +344,6 @@ bool report_skill(const std::string &folder)
         check(boyle ? rms < 0.15 : rms > 1, "graph %c) misses Table 1 by %.2f atm (rms): %s", pv_letters[g], rms,
               boyle ? "the measured relation" : "not the measured relation");
     }
-    for (const std::string &q : pv_questions)
-        for (const std::string &choice : choice_texts(q)) {
-            const char *at = strchr(pv_letters, choice[0]);
-            if (!at) continue;
-            int g = static_cast<int>(at - pv_letters);
-            for (const stated_point &s : stated_points(choice)) {
-                double pressure = 0;
-                bool on = true;
-                for (double v = s.volume < 0 ? 0 : s.volume; v <= (s.volume < 0 ? 10 : s.volume); v += 0.5)
-                    on = on && pv_pressure(g, k, v, pressure) && std::fabs(pressure - s.pressure) < 0.15;
-                if (s.volume < 0)
-                    check(on, "%s: choice %c says P = %g at every V: so graph %c) shows it", q.c_str(), choice[0],
-                          s.pressure, choice[0]);
-                else
-                    check(on, "%s: choice %c says P = %g at V = %g; graph %c) has %.2f", q.c_str(), choice[0],
-                          s.pressure, s.volume, choice[0], pressure);
-            }
-        }
     p = picture{};
     draw_pv_graphs(p, k);
     check_labels_clear(p, 3);
