@@ -53,26 +53,14 @@ void curve(picture &p, int x_from, int x_to, F y_at, int colour)
     }
 }
 
-}  // namespace
-
-std::vector<std::string> questions_with_graph(const std::string &folder, int graph, int questions)
+// Text in the 8x8 font in a cell of the label grid (row, column), where the
+// labels leave room for it.
+void cell_text(picture &p, int row, int column, const char *text)
 {
-    std::vector<std::string> found;
-    const std::string wanted = "graph: " + std::to_string(graph);
-    for (int n = 1; n <= questions; n++) {
-        std::string path = folder + "/q" + two_digits(n) + ".txt", error;
-        std::vector<std::string> lines;
-        if (!read_lines(path, lines, error)) continue;
-        for (const std::string &line : lines) {
-            if (line == "text:") break;
-            if (trimmed(line) == wanted) {
-                found.push_back(path);
-                break;
-            }
-        }
-    }
-    return found;
+    draw_text(p, 8 * column, 8 * row, text, WHITE);
 }
+
+}  // namespace
 
 // ---- figure 1 -------------------------------------------------------------------
 
@@ -205,37 +193,17 @@ bool lay_out_cell_diagram(char letter, const std::string &description, cell_diag
     return true;
 }
 
-bool read_cell_diagrams(const std::string &question_path, cell_diagram diagrams[CELL_DIAGRAMS], std::string &error)
+const char *const cell_diagram_words[CELL_DIAGRAMS] = {
+    "STEM -> G and STEM -> L",                                  // Scientist 1: one stem cell makes both
+    "STEM -> RBC",                                              // neither G nor L
+    "L -> STEM",                                                // the wrong way round
+    "STEM -> G, and the arrow from STEM to L crossed by an X",  // Scientist 2's myeloid stem cell
+};
+
+bool figure_cell_diagrams(cell_diagram diagrams[CELL_DIAGRAMS], std::string &error)
 {
-    std::vector<std::string> lines;
-    if (!read_lines(question_path, lines, error)) return false;
-    static const char letters[] = "ABCD";
-    bool found[CELL_DIAGRAMS] = {};
-    size_t i = 0;
-    while (i < lines.size() && lines[i] != "text:") i++;
-    for (; i < lines.size() && lines[i].compare(0, 8, "explain ") != 0; i++) {
-        const std::string &line = lines[i];
-        const char *at = line.size() > 3 ? strchr(letters, line[0]) : nullptr;
-        if (!at || line.compare(1, 2, "  ") != 0) continue;
-        std::string lead = std::string(1, line[0]) + "  Diagram " + line[0] + ": ";
-        if (line.compare(0, lead.size(), lead) != 0) {
-            error = question_path + ": choice " + line[0] + " does not begin \"" + lead + "\"";
-            return false;
-        }
-        std::string description = line.substr(lead.size());
-        while (i + 1 < lines.size() && lines[i + 1].compare(0, 3, "   ") == 0) description += " " + trimmed(lines[++i]);
-        int d = static_cast<int>(at - letters);
-        if (!lay_out_cell_diagram(line[0], description, diagrams[d], error)) {
-            error = question_path + ": " + error;
-            return false;
-        }
-        found[d] = true;
-    }
     for (int d = 0; d < CELL_DIAGRAMS; d++)
-        if (!found[d]) {
-            error = question_path + ": no choice describing diagram " + std::string(1, letters[d]);
-            return false;
-        }
+        if (!lay_out_cell_diagram("ABCD"[d], cell_diagram_words[d], diagrams[d], error)) return false;
     return true;
 }
 
@@ -336,6 +304,12 @@ void draw_iodine_decay(picture &p, const decay_table &table, double half_life)
         int x = rounded(decay_day_x(day));
         draw_line(p, x, y0 - 4, x, y0 - 1, WHITE);
     }
+    // The scale's 0 at the corner, level with the axis, and the unit under the
+    // axis title ("Amount" / "Remaining").
+    draw_text(p, x0 - 10, y0 - 3, "0", WHITE);
+    graph_label_set labels = skill_graph_labels(2);
+    for (int i = 0; i < labels.count; i++)
+        if (!strcmp(labels.labels[i].text, "Remaining")) cell_text(p, labels.labels[i].row + 1, labels.labels[i].column, "(%)");
     // The first half-life: from 50% across to the curve and down to its day.
     int x_half = rounded(decay_day_x(half_life)), y_half = rounded(decay_percent_y(50));
     draw_line(p, x0 + 6, y_half, x_half - 3, y_half, MAGENTA, 1, 1, 1, 2);
@@ -418,9 +392,11 @@ void draw_pv_graphs(picture &p, double k)
         const int x0 = rounded(pv_x(g, 0)), y0 = rounded(pv_y(g, 0));
         draw_line(p, x0, rounded(pv_y(g, 10.7)), x0, y0, WHITE);
         draw_line(p, x0, y0, rounded(pv_x(g, 10.7)), y0, WHITE);
+        // The ticks reach out to their numbers, which then read as the scale
+        // and not as part of the axis title "P" beside them.
         for (int v : {5, 10}) {
             int y = rounded(pv_y(g, v)), x = rounded(pv_x(g, v));
-            draw_line(p, x0 - 3, y, x0 - 1, y, WHITE);
+            draw_line(p, x0 - 6, y, x0 - 1, y, WHITE);
             draw_line(p, x, y0 + 1, x, y0 + 3, WHITE);
         }
         double first = g == 3 ? k / 10 : 0;
@@ -434,6 +410,13 @@ void draw_pv_graphs(picture &p, double k)
                 return pv_y(g, pressure);
             },
             CYAN);
+    }
+    // The units: "(atm)" under each "P 5", "(L)" after each "V".
+    graph_label_set labels = skill_graph_labels(3);
+    for (int i = 0; i < labels.count; i++) {
+        const graph_label &l = labels.labels[i];
+        if (!strcmp(l.text, "P 5")) cell_text(p, l.row + 1, l.column - 2, "(atm)");
+        if (!strcmp(l.text, "V")) cell_text(p, l.row, l.column + 2, "(L)");
     }
 }
 
@@ -537,7 +520,20 @@ rocket_model fit_rocket(const flight_table &table)
     return m;
 }
 
-double flight_x(int panel, double minutes, double span) { return 107 + 96 * panel + (minutes - 5) * 20 / (span - 5); }
+double flight_x(int panel, double minutes, double span)
+{
+    const double five = 107.5 + 96 * (FLIGHT_PANELS - 1);
+    double per_minute = std::min(10.0, (CGA_WIDTH - 1 - FLIGHT_RIGHT_MARGIN - five) / (span - 5));
+    return 107.5 + 96 * panel + (minutes - 5) * per_minute;
+}
+
+double flight_scale(double largest)
+{
+    double power = std::pow(10, std::floor(std::log10(largest)));
+    for (double step : {1.0, 2.0, 4.0, 5.0, 8.0, 10.0})
+        if (step * power >= largest - 1e-9) return step * power;
+    return 10 * power;
+}
 double flight_y(double value, double full) { return 110 - 80 * value / full; }
 
 void draw_flight_panels(picture &p, const rocket_model &m, double span)
@@ -546,13 +542,14 @@ void draw_flight_panels(picture &p, const rocket_model &m, double span)
     std::vector<flight_state> states;
     const int x_first = rounded(flight_x(0, 0, span)), x_last = rounded(flight_x(0, span, span));
     for (int x = x_first; x <= x_last; x++)
-        states.push_back(simulate_flight(m, (x - flight_x(0, 0, span)) * (span - 5) / 20));
+        states.push_back(simulate_flight(m, (x - flight_x(0, 0, span)) / (flight_x(0, 1, span) - flight_x(0, 0, span))));
     double full[FLIGHT_PANELS] = {};
     for (const flight_state &s : states) {
         full[0] = std::max(full[0], s.velocity);
         full[1] = std::max(full[1], s.altitude);
         full[2] = std::max(full[2], s.fuel);
     }
+    for (double &f : full) f = flight_scale(f);
     for (int panel = 0; panel < FLIGHT_PANELS; panel++) {
         const int x0 = rounded(flight_x(panel, 0, span)), x1 = rounded(flight_x(panel, span, span));
         const int y0 = rounded(flight_y(0, 1));
@@ -562,6 +559,15 @@ void draw_flight_panels(picture &p, const rocket_model &m, double span)
         int x5 = rounded(flight_x(panel, 5, span)), x_burn = rounded(flight_x(panel, m.burn_end, span));
         draw_line(p, x5, y0 - 3, x5, y0 + 1, WHITE);
         draw_line(p, x_burn, rounded(flight_y(1.04, 1)), x_burn, y0 - 5, MAGENTA, 1, 1, 1, 2);
+        // The scale: ticks at the full and the half value, their numbers right
+        // up against the axis (the panel's unit is in the passage).
+        for (double part : {0.5, 1.0}) {
+            int y = rounded(flight_y(part, 1));
+            draw_line(p, x0 - 2, y, x0 - 1, y, WHITE);
+            char number[16];
+            snprintf(number, sizeof number, "%g", part * full[panel]);
+            draw_text(p, x0 - 3 - 8 * static_cast<int>(strlen(number)), y - 3, number, WHITE);
+        }
         curve(
             p, x0, x1,
             [&](int x) {
@@ -678,12 +684,33 @@ void draw_glucose_yield(picture &p, const std::vector<consecutive_model> &models
         int x = rounded(glucose_x(minute));
         draw_line(p, x, y0 + 1, x, y0 + (minute % 10 ? 2 : 4), WHITE);
     }
+    // The unit of the scale, over its numbers ("G  50" stands in row 3, columns 0-4).
+    draw_text(p, 8 * 3 + 4, 8 * 2, "%", WHITE);
     static const int colour[3] = {CYAN, MAGENTA, WHITE};
     for (size_t t = 0; t < models.size(); t++)
         curve(
             p, x0, rounded(glucose_x(50)),
             [&](int x) { return std::min(glucose_y(glucose_yield(models[t], (x - glucose_x(0)) / 4)), y0 - 1.0); },
             colour[t % 3]);
+}
+
+double activation_energy(double k_cold, double t_cold, double k_hot, double t_hot)
+{
+    constexpr double GAS_CONSTANT = 8.314e-3;  // kJ/(mol K)
+    return GAS_CONSTANT * std::log(k_hot / k_cold) / (1 / t_cold - 1 / t_hot);
+}
+
+int colour_distance(const picture &p, int row, int column, int length, int colour, int limit)
+{
+    const int x0 = 8 * column, x1 = 8 * (column + length) - 1, y0 = 8 * row, y1 = y0 + 7;
+    int nearest = limit + 1;
+    for (int y = y0 - limit; y <= y1 + limit; y++)
+        for (int x = x0 - limit; x <= x1 + limit; x++) {
+            if (x < 0 || y < 0 || x >= CGA_WIDTH || y >= CGA_HEIGHT || get_pixel(p, x, y) != colour) continue;
+            int dx = x < x0 ? x0 - x : x > x1 ? x - x1 : 0, dy = y < y0 ? y0 - y : y > y1 ? y - y1 : 0;
+            nearest = std::min(nearest, std::max(dx, dy));
+        }
+    return nearest;
 }
 
 // ---- all five ---------------------------------------------------------------------
@@ -693,13 +720,8 @@ bool draw_skill_figure(int number, const std::string &folder, picture &p, std::s
     p = picture{};
     switch (number) {
         case 1: {
-            std::vector<std::string> questions = questions_with_graph(folder, 1, 60);
-            if (questions.empty()) {
-                error = folder + ": no question with \"graph: 1\" whose choices describe the diagrams";
-                return false;
-            }
             cell_diagram diagrams[CELL_DIAGRAMS];
-            if (!read_cell_diagrams(questions[0], diagrams, error)) return false;
+            if (!figure_cell_diagrams(diagrams, error)) return false;
             draw_cell_diagrams(p, diagrams);
             return true;
         }

@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-// The question sources of a folder (qNN.txt) whose header says "graph: N".
-std::vector<std::string> questions_with_graph(const std::string &folder, int graph, int questions);
-
 // ---- figure 1: stem cells and blood cells, four diagrams A) to D) ---------------
 // The cells: a stem cell (label STEM), a red blood cell (RBC), and two kinds of
 // white blood cell (both labelled WBC): G, a granulocyte, and L, a lymphocyte.
@@ -37,14 +34,17 @@ struct cell_diagram {
     std::vector<cell_arrow> arrows;
 };
 constexpr int CELL_DIAGRAMS = 4;
-// The diagrams as the question's choices describe them, one choice a diagram:
-// "A  Diagram A: STEM -> G and STEM -> L" or "D  Diagram D: STEM -> G, and the
-// arrow from STEM to L crossed by an X" (cells STEM, RBC, G and L). Each cell is
-// placed at its label of label set 1, in the quarter of the picture of the
-// diagram's letter ("A)"): a G or an L at a WBC label, in the order the choice
-// first names them. Every label of the quarter must name a cell of the choice.
-bool read_cell_diagrams(const std::string &question_path, cell_diagram diagrams[CELL_DIAGRAMS], std::string &error);
-// The same from the words of one choice's diagram ("STEM -> G and STEM -> L").
+// The figure's four diagrams, in words: "STEM -> G and STEM -> L", "STEM -> G,
+// and the arrow from STEM to L crossed by an X" (cells STEM, RBC, G and L). The
+// question names the diagrams only by their letters, so the figure alone shows
+// what each one says.
+extern const char *const cell_diagram_words[CELL_DIAGRAMS];
+// The four diagrams laid out from those words. Each cell is placed at its label
+// of label set 1, in the quarter of the picture of the diagram's letter ("A)"): a
+// G or an L at a WBC label, in the order the words first name them. Every label
+// of the quarter must name a cell of the diagram.
+bool figure_cell_diagrams(cell_diagram diagrams[CELL_DIAGRAMS], std::string &error);
+// The same from the words of one diagram ("STEM -> G and STEM -> L").
 bool lay_out_cell_diagram(char letter, const std::string &description, cell_diagram &diagram, std::string &error);
 // Circles stand just under their labels (a stem cell, radius 11; a blood cell,
 // radius 8); the lower of two labels in the same columns has its cell just above
@@ -126,12 +126,19 @@ flight_state simulate_flight(const rocket_model &m, double minutes);
 // fits the velocities best.
 rocket_model fit_rocket(const flight_table &table);
 // The three panels share one time scale: 5 minutes on the "5" of "TIME  5" (x
-// 107 in panel 1, 12 columns further in each next panel), the end of the span 20
-// pixels further, so that the third panel ends at the picture's right edge.
-// Heights: 0 on the time axis at y = 110, the panel's full value at y = 30.
+// 107.5 in panel 1, 12 columns further in each next panel), the end of the span
+// FLIGHT_RIGHT_MARGIN pixels inside the picture's right edge in the third panel
+// (at most 10 pixels a minute). Heights: 0 on the time axis at y = 110, the
+// panel's full value at y = 30.
 constexpr int FLIGHT_PANELS = 3;
+constexpr int FLIGHT_RIGHT_MARGIN = 8;
 double flight_x(int panel, double minutes, double span);
 double flight_y(double value, double full);
+// The top of a panel's vertical scale: the smallest of 1, 2, 4, 5 and 8 times a
+// power of ten that holds the largest value.
+double flight_scale(double largest);
+// Each panel's axes, its scale (the full and the half value, their numbers in
+// the 8x8 font left of the axis), the end of the burn dotted, and its curve.
 void draw_flight_panels(picture &p, const rocket_model &m, double span);
 
 // ---- figure 5: glucose yield against reaction time at three temperatures ---------
@@ -157,7 +164,18 @@ double model_peak_minutes(const consecutive_model &m);
 // on the middle lines of its digits).
 double glucose_x(double minutes);
 double glucose_y(double percent);
+// The axes with their ticks, "%" over the scale (row 2, where no label stands),
+// and the three curves in cyan, magenta and white.
 void draw_glucose_yield(picture &p, const std::vector<consecutive_model> &models);
+// The activation energy (kJ/mol) of a rate that grows by the factor k_hot / k_cold
+// from t_cold to t_hot (K): Arrhenius, k = A e^(-Ea / R T).
+double activation_energy(double k_cold, double t_cold, double k_hot, double t_hot);
+
+// How close the pixels of one colour come to the cells of a label (row, column,
+// length in characters): 0 when one lies under the label, else the distance in
+// pixels (the larger of the two axes) from the nearest one to the label's cells;
+// more than limit when none is that near.
+int colour_distance(const picture &p, int row, int column, int length, int colour, int limit);
 
 // Draws skill figure number (1-5) from the sources in folder (content/src/skill).
 bool draw_skill_figure(int number, const std::string &folder, picture &p, std::string &error);

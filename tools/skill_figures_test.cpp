@@ -63,26 +63,11 @@ TEST(SourceText, TableRowsRunFromTheTitleToTheBottomBorder)
 
 // ---- figure 1: stem cells ---------------------------------------------------------
 
-const char *const diagram_question =
-    "passage: 1\n"
-    "graph: 1\n"
-    "text:\n"
-    "Which diagram best represents Scientist 2's view?\n"
-    "A  Diagram A: STEM -> G and STEM -> L\n"
-    "B  Diagram B: STEM -> RBC\n"
-    "C  Diagram C: L -> STEM\n"
-    "D  Diagram D: STEM -> G, and the arrow from STEM to L\n"
-    "   crossed by an X\n"
-    "explain A:\n"
-    "A  Diagram A: L -> G\n";  // no choice any more: ignored
-
-TEST(CellDiagrams, ReadFromTheChoices)
+TEST(CellDiagrams, TheFigureLaysOutItsFourDiagrams)
 {
-    std::string path = temp_path("q03.txt");
-    write_text(path, diagram_question);
     cell_diagram d[CELL_DIAGRAMS];
     std::string error;
-    ASSERT_TRUE(read_cell_diagrams(path, d, error)) << error;
+    ASSERT_TRUE(figure_cell_diagrams(d, error)) << error;
     // A: a stem cell and the two WBCs, G at the upper label and L at the lower.
     ASSERT_EQ(d[0].cells.size(), 3u);
     EXPECT_EQ(d[0].cells[0].kind, STEM_CELL);
@@ -99,8 +84,7 @@ TEST(CellDiagrams, ReadFromTheChoices)
     ASSERT_EQ(d[2].arrows.size(), 1u);
     EXPECT_EQ(d[2].cells[static_cast<size_t>(d[2].arrows[0].from)].kind, LYMPHOCYTE);
     EXPECT_EQ(d[2].cells[static_cast<size_t>(d[2].arrows[0].to)].kind, STEM_CELL);
-    // D: G at the left WBC label, L at the right one, its arrow crossed (the
-    // choice goes on over a second line).
+    // D, Scientist 2's view: G at the left WBC label, L at the right one, its arrow crossed.
     ASSERT_EQ(d[3].arrows.size(), 2u);
     EXPECT_FALSE(d[3].arrows[0].crossed);
     EXPECT_TRUE(d[3].arrows[1].crossed);
@@ -126,22 +110,13 @@ TEST(CellDiagrams, ChoicesThatDoNotFitTheLabelsAreRefused)
         EXPECT_FALSE(lay_out_cell_diagram(c.letter, c.words, d, error)) << c.words;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.words << ": " << error;
     }
-    std::string path = temp_path("q03-short.txt");
-    std::string text = diagram_question;
-    write_text(path, text.substr(0, text.find("D  Diagram")));
-    cell_diagram all[CELL_DIAGRAMS];
-    EXPECT_FALSE(read_cell_diagrams(path, all, error));
-    EXPECT_NE(error.find("diagram D"), std::string::npos) << error;
 }
 
 TEST(CellDiagrams, CellsStandAtTheirLabelsAndClearOfEveryLabel)
 {
-    const char *words[CELL_DIAGRAMS] = {"STEM -> G and STEM -> L", "STEM -> RBC", "L -> STEM",
-                                        "STEM -> G, and the arrow from STEM to L crossed by an X"};
     cell_diagram d[CELL_DIAGRAMS];
     std::string error;
-    for (int i = 0; i < CELL_DIAGRAMS; i++)
-        ASSERT_TRUE(lay_out_cell_diagram("ABCD"[i], words[i], d[i], error)) << error;
+    ASSERT_TRUE(figure_cell_diagrams(d, error)) << error;
     graph_label_set set = skill_graph_labels(1);
     std::vector<const blood_cell *> all;
     for (const cell_diagram &g : d)
@@ -264,6 +239,22 @@ TEST(Decay, AxesMeetTheirLabels)
         EXPECT_DOUBLE_EQ(decay_day_x(day), 8 * (days->column + at + 1)) << day;
     }
     EXPECT_GT(decay_day_x(0), 8 * (remaining->column + strlen(remaining->text)) - 1);
+    // The picture adds what the labels lack: the scale's 0 left of the corner,
+    // and the unit under the axis title.
+    decay_table table;
+    table.days = {0, 8}, table.remaining = {100, 50}, table.half_life = 8;
+    picture p{};
+    draw_iodine_decay(p, table, 8);
+    auto drawn = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y <= y1; y++)
+            for (int x = x0; x <= x1; x++) n += get_pixel(p, x, y) == WHITE;
+        return n;
+    };
+    int corner_x = static_cast<int>(decay_day_x(0)), corner_y = static_cast<int>(decay_percent_y(0));
+    EXPECT_GT(drawn(corner_x - 10, corner_y - 3, corner_x - 3, corner_y + 4), 4);  // "0"
+    EXPECT_GT(drawn(8 * remaining->column, 8 * remaining->row + 8, 8 * remaining->column + 23,
+                    8 * remaining->row + 15), 8);  // "(%)"
 }
 
 // ---- figure 3: P against V --------------------------------------------------------
@@ -329,6 +320,21 @@ TEST(PressureVolume, AxesMeetTheirLabels)
         EXPECT_GT(pv_x(g, 0), 8 * (ten->column + 2)) << g;              // right of the P labels
         EXPECT_LE(pv_y(g, 10) - 8 * name->row, 12) << g;                // the letter just over the top of its P axis
         EXPECT_GE(pv_y(g, 10), 8 * name->row + 8) << g;
+    }
+    // The units, which the labels lack: "(atm)" under each "P 5", "(L)" after each
+    // "V", drawn where no label stands.
+    picture p{};
+    draw_pv_graphs(p, 25);
+    for (int g = 0; g < PV_GRAPHS; g++) {
+        const graph_label *five = find_label(3, "P 5", nth[g]), *v = find_label(3, "V", nth[g]);
+        ASSERT_TRUE(five && v);
+        int atm = 0, litres = 0;
+        for (int y = 0; y < 8; y++) {
+            for (int x = 0; x < 40; x++) atm += get_pixel(p, 8 * (five->column - 2) + x, 8 * (five->row + 1) + y) != 0;
+            for (int x = 0; x < 24; x++) litres += get_pixel(p, 8 * (v->column + 2) + x, 8 * v->row + y) != 0;
+        }
+        EXPECT_GT(atm, 20) << g;
+        EXPECT_GT(litres, 10) << g;
     }
 }
 
@@ -421,13 +427,29 @@ TEST(Rocket, PanelsMeetTheirLabels)
             ASSERT_NE(time, nullptr);
             ASSERT_NE(number, nullptr);
             EXPECT_NEAR(flight_x(panel, 5, span), 8 * (time->column + 6) + 3.5, 1) << span << " " << panel;
-            EXPECT_LE(flight_x(panel, span, span), CGA_WIDTH - 1) << span;
+            EXPECT_LE(flight_x(panel, span, span), CGA_WIDTH - 1 - FLIGHT_RIGHT_MARGIN) << span;  // inside the picture
             if (panel > 0) {
                 EXPECT_GT(flight_x(panel, 0, span), flight_x(panel - 1, span, span) + 8) << span;
             }
         }
         EXPECT_LT(flight_y(0, 1), 8 * find_label(4, "TIME  5")->row);          // the time axis above "TIME  5"
         EXPECT_GE(flight_y(1.04, 1), 8 * find_label(4, "VELOCITY")->row + 8);  // the panels under their titles
+    }
+    // Round tops for the vertical scales.
+    const double largest[][2] = {{754, 800}, {177, 200}, {640, 800}, {100, 100}, {0.3, 0.4}, {41, 50}};
+    for (const auto &c : largest) EXPECT_DOUBLE_EQ(flight_scale(c[0]), c[1]) << c[0];
+    // Each panel carries the numbers of its scale left of its vertical axis.
+    rocket_model m{1500, 640, 2, 5, 2400};
+    picture p{};
+    draw_flight_panels(p, m, 7);
+    for (int panel = 0; panel < FLIGHT_PANELS; panel++) {
+        int x0 = static_cast<int>(std::lround(flight_x(panel, 0, 7)));
+        for (double part : {0.5, 1.0}) {
+            int y = static_cast<int>(std::lround(flight_y(part, 1))), drawn = 0;
+            for (int yy = y - 3; yy <= y + 3; yy++)
+                for (int x = x0 - 27; x < x0 - 2; x++) drawn += get_pixel(p, x, yy) == WHITE;
+            EXPECT_GT(drawn, 4) << "panel " << panel << " at " << part;
+        }
     }
 }
 
@@ -513,9 +535,9 @@ TEST(Glucose, AxesAndCurveLabelsMeetTheirPlaces)
         EXPECT_DOUBLE_EQ(glucose_x(m), 8 * (minutes->column + (m / 10 - 1) * 5 + 1)) << m;  // between its digits
     EXPECT_LT(glucose_y(0), 8 * minutes->row);
     EXPECT_GT(glucose_x(0), 8 * 5 - 1);  // right of "G  50"
-    // Curves through the passage's yields pass through their labels, and no
-    // other curve does.
-    std::vector<consecutive_model> models = {{0.0194, 0.0325}, {0.0422, 0.0972}, {0.0562, 0.168}};
+    // Curves through the passage's yields run on unbroken beside their labels:
+    // each label just clear of its own curve, and well away from the others.
+    std::vector<consecutive_model> models = {{0.0301, 0.0359}, {0.1017, 0.0843}, {0.3145, 0.2008}};
     picture p{};
     draw_glucose_yield(p, models);
     const char *names[3] = {"425", "450", "475"};
@@ -523,16 +545,23 @@ TEST(Glucose, AxesAndCurveLabelsMeetTheirPlaces)
     for (int t = 0; t < 3; t++) {
         const graph_label *l = find_label(5, names[t]);
         ASSERT_NE(l, nullptr);
-        int own = 0, other = 0;
-        for (int y = 8 * l->row; y < 8 * l->row + 8; y++)
-            for (int x = 8 * l->column; x < 8 * l->column + 24; x++) {
-                int c = get_pixel(p, x, y);
-                own += c == colours[t];
-                other += c != 0 && c != colours[t];
-            }
-        EXPECT_GT(own, 8) << names[t];
-        EXPECT_EQ(other, 0) << names[t];
+        int own = colour_distance(p, l->row, l->column, 3, colours[t], 12);
+        EXPECT_GE(own, 1) << names[t] << ": the label would hide its own curve";
+        EXPECT_LE(own, 4) << names[t] << ": too far from its own curve";
+        for (int o = 0; o < 3; o++) {
+            if (o == t) continue;
+            EXPECT_GE(colour_distance(p, l->row, l->column, 3, colours[o], 12), 8) << names[t] << " / " << names[o];
+        }
     }
+    // The 425 curve runs on to 50 minutes beside its label.
+    int x50 = static_cast<int>(glucose_x(50)), drawn = 0;
+    for (int y = 0; y < 147; y++) drawn += get_pixel(p, x50, y) == CYAN;
+    EXPECT_GT(drawn, 0);
+    // The scale's unit stands over its numbers, in row 2 where no label is written.
+    int unit = 0;
+    for (int y = 16; y < 24; y++)
+        for (int x = 24; x < 40; x++) unit += get_pixel(p, x, y) != 0;
+    EXPECT_GT(unit, 0);
 }
 
 // ---- every figure fits its format and its labels ----------------------------------------

@@ -19,6 +19,12 @@
 // window's interior exactly leaves the cursor beyond the edge, so its line end
 // is lost and the text after it is dropped; lines must stay one cell shorter.
 //
+// Beyond what the programs would stumble on, two rules of good content: a table
+// or text figure lies within one page of the full-passage pager (lines 1-19,
+// 20-38, ...); and the best answer does not give itself away by its length (the
+// longest choice in more than a third of a set's questions, or one over 1.5
+// times the longest other choice).
+//
 // Exit status 0 when there is nothing to report, 1 otherwise.
 #include "data/content.h"
 #include "data/picture.h"
@@ -27,6 +33,7 @@
 #include "platform/platform.h"
 #include "data/skill_files.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -332,6 +339,71 @@ const char *const header_field_names[16] = {
     "question_number", "best_answer",     "choice_rows[1]",   "choice_rows[2]",   "choice_rows[3]",   "choice_rows[4]",
     "passage_number", "choice_set",       "topic_number",     "graph_number"};
 
+// How often the best answer is the longest choice, over the questions of one set:
+// chance makes it so in about a quarter of them; much more often, and a test-wise
+// student who never reads the passage picks the longest choice and scores.
+struct key_length_tally {
+    int questions = 0;  // whose four choices could be measured
+    int longest = 0;    // whose best answer is longer than each other choice
+    std::string which;  // their numbers (the skill builder's by source)
+};
+key_length_tally key_lengths;
+
+// The screen cells of choice c's text (its letter and the blanks after it, and
+// the indent of its further lines, not counted; lines joined by one blank).
+// The text runs to the next choice's row, or to the end of the question text.
+int choice_cells(char (*t)[QUESTION_LINE_BYTES], int start, const question_header &h, int c)
+{
+    int first = h.choice_rows[c], end = h.text_lines;
+    for (int o = 1; o <= 4; o++)
+        if (h.choice_rows[o] > first && h.choice_rows[o] < end) end = h.choice_rows[o];
+    int n = 0;
+    for (int r = first; r < end; r++) {
+        const char *s = t[start + 1 + r];
+        if (r == first) s += 1;  // the letter
+        while (*s == ' ') s++;
+        int line = cells(s, true);
+        if (line > 0 && n > 0) n++;  // the blank that joins two lines
+        n += line;
+    }
+    return n;
+}
+
+// The best answer much longer than every other choice gives it away unread.
+void check_choice_lengths(const char *name, int at, const char *label, const char *short_label,
+                          char (*t)[QUESTION_LINE_BYTES], int start, const question_header &h)
+{
+    int key = choice_cells(t, start, h, h.best_answer), next = 0;
+    for (int c = 1; c <= 4; c++)
+        if (c != h.best_answer) next = std::max(next, choice_cells(t, start, h, c));
+    key_lengths.questions++;
+    if (key > next) {
+        key_lengths.longest++;
+        key_lengths.which += key_lengths.which.empty() ? "" : ", ";
+        key_lengths.which += short_label;
+    }
+    if (2 * key > 3 * next)
+        report(name, at,
+               "%s: the best answer takes %d cells, more than 1.5 times the longest other choice (%d): it stands "
+               "out unread",
+               label, key, next);
+}
+
+// After a set's question files: is the best answer the longest choice in more
+// than a third of its questions? (Fewer than a file's worth tell nothing.)
+constexpr int KEY_LENGTH_MIN_QUESTIONS = 10;
+void check_key_lengths(const content_set &set)
+{
+    std::string files = std::string(set.question_files[1]) + " to " + set.question_files[set.files];
+    if (key_lengths.questions >= KEY_LENGTH_MIN_QUESTIONS && 3 * key_lengths.longest > key_lengths.questions)
+        report(files.c_str(), 0,
+               "in %d of %d %squestions the best answer is the longest choice (more than a third; chance makes "
+               "it a quarter): %s %s",
+               key_lengths.longest, key_lengths.questions, set.skill ? "skill-builder " : "",
+               set.skill ? "sources" : "questions", key_lengths.which.c_str());
+    key_lengths = key_length_tally{};
+}
+
 void check_block(const content_set &set, int file, int block, int start, char (*t)[QUESTION_LINE_BYTES],
                  const loaded_lines &l, int expected_size, bool last_block)
 {
@@ -421,8 +493,10 @@ void check_block(const content_set &set, int file, int block, int start, char (*
     // The lines themselves, as far as the file has them.
     int choices = h.choice_set == 1 ? 1 : h.choice_set == 0 ? 0 : (q % 2 == 0 ? 1 : 0);
     const char *letters = set_letters[choices];
+    bool rows_ok = h.best_answer >= 1 && h.best_answer <= 4;
     for (int c = 1; c <= 4; c++) {
         int r = h.choice_rows[c];
+        rows_ok = rows_ok && r >= 0 && r < h.text_lines && r < QUESTION_WINDOW_ROWS && start + 1 + r <= entries;
         if (r < 0 || r >= QUESTION_WINDOW_ROWS) {
             report(name, at, "%s: choice_rows[%d] = %d lies outside the question window (rows 0 to 10)", label, c, r);
             continue;
@@ -435,6 +509,12 @@ void check_block(const content_set &set, int file, int block, int start, char (*
         if (t[entry][0] != letters[c - 1] || t[entry][1] != ' ')
             report(name, l.file_line[entry], "%s: choice_rows[%d] = %d, but this line does not start with \"%c \"",
                    label, c, r, letters[c - 1]);
+    }
+    if (rows_ok && start + h.text_lines <= entries) {
+        char short_label[8];
+        snprintf(short_label, sizeof short_label, set.skill ? "q%02d" : "%d",
+                 set.skill ? skill_source_number(file, block) : q);
+        check_choice_lengths(name, at, label, short_label, t, start, h);
     }
     int entry = start + 1;
     struct part {
@@ -537,6 +617,52 @@ void check_question_file(const content_set &set, int file)
 
 char passage_table[TEST_PASSAGE_LINES][PASSAGE_LINE_BYTES];  // the larger of the two programs' tables
 
+constexpr int PAGER_PAGE_LINES = 19;  // the full-passage pager shows lines 1-19, 20-38, ...
+
+// A line of a table or text figure: it holds a shade, box-drawing or block
+// character (code page 437, 176 to 223).
+bool figure_line(const char *s)
+{
+    for (; *s; s++) {
+        unsigned char u = static_cast<unsigned char>(*s);
+        if (u >= 176 && u <= 223) return true;
+    }
+    return false;
+}
+
+bool blank_line(const char *s)
+{
+    for (; *s && *s != '\n'; s++)
+        if (*s != ' ') return false;
+    return true;
+}
+
+// A table or text figure is the run of non-blank lines around its drawn lines
+// (with its title above and its notes below); the pager must show it whole.
+void check_figure_pages(const loaded_lines &l, char (*t)[PASSAGE_LINE_BYTES], int shown)
+{
+    for (int i = 1; i <= shown;) {
+        if (blank_line(t[i])) {
+            i++;
+            continue;
+        }
+        int first = i, drawn = 0;
+        while (i <= shown && !blank_line(t[i])) drawn += figure_line(t[i++]);
+        int last = i - 1;
+        if (!drawn) continue;
+        int page = (first - 1) / PAGER_PAGE_LINES;
+        if (last - first + 1 > PAGER_PAGE_LINES)
+            report(l.name, l.file_line[first],
+                   "the table or figure of lines %d to %d has %d lines; the pager shows %d a page", first, last,
+                   last - first + 1, PAGER_PAGE_LINES);
+        else if ((last - 1) / PAGER_PAGE_LINES != page)
+            report(l.name, l.file_line[first],
+                   "the table or figure of lines %d to %d is cut by the pager: lines %d to %d end page %d, the "
+                   "rest is on page %d",
+                   first, last, first, (page + 1) * PAGER_PAGE_LINES, page + 1, page + 2);
+    }
+}
+
 void check_passage(const content_set &set, int p)
 {
     const char *name = set.passage_files[p];
@@ -564,6 +690,7 @@ void check_passage(const content_set &set, int p)
         return;
     }
     int n = field_number(first);
+    check_figure_pages(l, passage_table, n + 1 < loaded ? n + 1 : loaded);
     if (n > max_lines - 1)
         report(name, 1, "line 1 counts %d lines after it, at most %d", n, max_lines - 1);
     else if (entries <= max_lines && n + 1 != entries)
@@ -785,12 +912,14 @@ int main(int argc, char **argv)
     start_up_checks(PROGRAM_VORSTART);
 
     for (int f = 1; f <= test_set.files; f++) check_question_file(test_set, f);
+    check_key_lengths(test_set);
     for (int p = 1; p <= test_set.passages; p++) check_passage(test_set, p);
     for (const help_rule &rule : help_rules) check_help(rule);
     check_key();
     check_logo();
     for (int g = 1; g <= test_set.graphs; g++) check_graph(test_set.graph_files[g]);
     for (int f = 1; f <= skill_set.files; f++) check_question_file(skill_set, f);
+    check_key_lengths(skill_set);
     for (int p = 1; p <= skill_set.passages; p++) check_passage(skill_set, p);
     for (int g = 1; g <= skill_set.graphs; g++) check_graph(skill_set.graph_files[g]);
 

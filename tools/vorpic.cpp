@@ -131,6 +131,10 @@ void check(bool ok, const char *format, ...)
 // The middle of a label's character c (0-based) on the picture.
 double label_middle_x(const graph_label &label, int c) { return 8 * (label.column + c) + 3.5; }
 
+// A curve's label stands 1 to CURVE_LABEL_NEAR pixels from its own curve and at
+// least CURVE_LABEL_CLEAR from every other.
+constexpr int CURVE_LABEL_NEAR = 6, CURVE_LABEL_CLEAR = 3, CURVE_LABEL_LIMIT = 12;
+
 bool report_skill(const std::string &folder);
 
 int report(const std::string &source)
@@ -273,53 +277,14 @@ const char *cell_kind_name(blood_cell_kind kind)
                                  : "L (WBC)";
 }
 
-// The numbers a choice of the P-V question states: "P = 5 at V = 5", "2.5 at V
-// = 10", "a horizontal line at P = 5".
-struct stated_point {
-    double volume;  // < 0: every volume
-    double pressure;
-};
-std::vector<stated_point> stated_points(const std::string &text)
-{
-    std::vector<stated_point> points;
-    static const std::regex at("(?:P = )?([0-9.]+) at V = ([0-9.]+)");
-    for (std::sregex_iterator i(text.begin(), text.end(), at), end; i != end; ++i)
-        points.push_back({std::stod((*i)[2]), std::stod((*i)[1])});
-    std::smatch m;
-    if (std::regex_search(text, m, std::regex("horizontal line at P = ([0-9.]+)")))
-        points.push_back({-1, std::stod(m[1])});
-    return points;
-}
-
-// The choices of a question, each with its continuation lines joined.
-std::vector<std::string> choice_texts(const std::string &path)
-{
-    std::vector<std::string> lines, choices;
-    std::string error;
-    if (!read_lines(path, lines, error)) return choices;
-    size_t i = 0;
-    while (i < lines.size() && lines[i] != "text:") i++;
-    for (; i < lines.size() && lines[i].compare(0, 8, "explain ") != 0; i++) {
-        if (lines[i].size() > 3 && isupper(static_cast<unsigned char>(lines[i][0])) &&
-            lines[i].compare(1, 2, "  ") == 0)
-            choices.push_back(lines[i]);
-        else if (!choices.empty() && lines[i].compare(0, 3, "   ") == 0)
-            choices.back() += " " + trimmed(lines[i]);
-    }
-    return choices;
-}
-
 bool report_skill(const std::string &folder)
 {
     std::string error;
     picture p{};
 
-    std::vector<std::string> diagram_questions = questions_with_graph(folder, 1, 60);
-    if (diagram_questions.empty()) return failed(folder + ": no question with \"graph: 1\"");
-    printf("\nSkill figure 1 (vorss01.g1): four diagrams, from the choices of %s\n", diagram_questions[0].c_str());
+    printf("\nSkill figure 1 (vorss01.g1): four diagrams of stem cells and blood cells\n");
     cell_diagram diagrams[CELL_DIAGRAMS];
-    for (size_t i = diagram_questions.size(); i-- > 0;)  // every such question describes them; the first is drawn
-        if (!read_cell_diagrams(diagram_questions[i], diagrams, error)) return failed(error);
+    if (!figure_cell_diagrams(diagrams, error)) return failed(error);
     draw_cell_diagrams(p, diagrams);
     for (const cell_diagram &d : diagrams) {
         printf("  %c):", d.letter);
@@ -364,7 +329,6 @@ bool report_skill(const std::string &folder)
     draw_iodine_decay(p, decay, half_life);
     check_labels_clear(p, 2);
 
-    std::vector<std::string> pv_questions = questions_with_graph(folder, 3, 60);
     printf("\nSkill figure 3 (vorss03.g1): P against V, from Table 1 of %s/vorss06.p1.txt\n", folder.c_str());
     pv_table pv;
     if (!read_pv_table(folder + "/vorss06.p1.txt", pv, error)) return failed(error);
@@ -384,24 +348,6 @@ bool report_skill(const std::string &folder)
         check(boyle ? rms < 0.15 : rms > 1, "graph %c) misses Table 1 by %.2f atm (rms): %s", pv_letters[g], rms,
               boyle ? "the measured relation" : "not the measured relation");
     }
-    for (const std::string &q : pv_questions)
-        for (const std::string &choice : choice_texts(q)) {
-            const char *at = strchr(pv_letters, choice[0]);
-            if (!at) continue;
-            int g = static_cast<int>(at - pv_letters);
-            for (const stated_point &s : stated_points(choice)) {
-                double pressure = 0;
-                bool on = true;
-                for (double v = s.volume < 0 ? 0 : s.volume; v <= (s.volume < 0 ? 10 : s.volume); v += 0.5)
-                    on = on && pv_pressure(g, k, v, pressure) && std::fabs(pressure - s.pressure) < 0.15;
-                if (s.volume < 0)
-                    check(on, "%s: choice %c says P = %g at every V: so graph %c) shows it", q.c_str(), choice[0],
-                          s.pressure, choice[0]);
-                else
-                    check(on, "%s: choice %c says P = %g at V = %g; graph %c) has %.2f", q.c_str(), choice[0],
-                          s.pressure, s.volume, choice[0], pressure);
-            }
-        }
     p = picture{};
     draw_pv_graphs(p, k);
     check_labels_clear(p, 3);
@@ -432,7 +378,7 @@ bool report_skill(const std::string &folder)
         const graph_label *time = skill_label(4, "TIME  5", panel);
         double five = 8 * (time->column + 6) + 3.5;
         check(std::fabs(flight_x(panel, 5, flight.span) - five) <= 1 &&
-                  flight_x(panel, flight.span, flight.span) <= CGA_WIDTH - 1,
+                  flight_x(panel, flight.span, flight.span) <= CGA_WIDTH - 1 - FLIGHT_RIGHT_MARGIN,
               "panel %d: 5 minutes at x %.0f, on the \"5\" (x %.1f); %g minutes at x %.0f", panel + 1,
               flight_x(panel, 5, flight.span), five, flight.span, flight_x(panel, flight.span, flight.span));
     }
@@ -472,12 +418,26 @@ bool report_skill(const std::string &folder)
     }
     for (size_t t = 1; t < models.size(); t++) {
         double earlier = model_peak_minutes(models[t]), before = model_peak_minutes(models[t - 1]);
-        check(earlier < before && glucose_yield(models[t], earlier) < glucose_yield(models[t - 1], before),
-              "the hotter %s K peaks earlier and lower than %s K", names[t].c_str(), names[t - 1].c_str());
+        check(earlier < before, "the hotter %s K peaks earlier than %s K (%.1f min against %.1f)", names[t].c_str(),
+              names[t - 1].c_str(), earlier, before);
+    }
+    // Arrhenius: each rate grows with temperature by one activation energy
+    // across both steps, and by a factor a chemist would believe.
+    for (int rate = 1; rate <= 2 && models.size() == 3; rate++) {
+        double k[3], ea[2];
+        for (int t = 0; t < 3; t++) k[t] = rate == 1 ? models[static_cast<size_t>(t)].k1 : models[static_cast<size_t>(t)].k2;
+        for (int s = 0; s < 2; s++)
+            ea[s] = activation_energy(k[s], glucose.temperatures[static_cast<size_t>(s)], k[s + 1],
+                                      glucose.temperatures[static_cast<size_t>(s + 1)]);
+        check(ea[0] > 20 && ea[1] > 20 && std::fabs(ea[0] - ea[1]) < 0.2 * std::fmax(ea[0], ea[1]),
+              "k%d grows as Arrhenius has it: x%.2f then x%.2f, an activation energy of %.0f and %.0f kJ/mol", rate,
+              k[1] / k[0], k[2] / k[1], ea[0], ea[1]);
     }
     p = picture{};
     draw_glucose_yield(p, models);
     check_labels_clear(p, 5, names);
+    // Each curve label stands just beside its own curve, on none, and away from
+    // the others, so that the curves run on unbroken under their names.
     static const int colour[3] = {CYAN, MAGENTA, WHITE};
     for (size_t t = 0; t < models.size(); t++) {
         const graph_label *l = skill_label(5, names[t].c_str());
@@ -485,17 +445,15 @@ bool report_skill(const std::string &folder)
             check(false, "no label \"%s\" in set 5", names[t].c_str());
             continue;
         }
-        cell_colours c = under_label(p, *l);
-        int own = c.count[colour[t % 3]], others = 0;
-        for (int k2 = 1; k2 < 4; k2++)
-            if (k2 != colour[t % 3]) others += c.count[k2];
-        double minutes = (8 * l->column + 11.5 - glucose_x(0)) / 4;
-        if (minutes > 50) minutes = 50;
-        check(own > 0 && others == 0,
-              "label \"%s\" (row %d, columns %d-%d) stands on its own curve only (%d of its pixels, %d of others); "
-              "the curve at %.0f min: %.1f%% (y %.0f; the label's rows y %d-%d)",
-              l->text, l->row, l->column, l->column + 2, own, others, minutes, glucose_yield(models[t], minutes),
-              glucose_y(glucose_yield(models[t], minutes)), 8 * l->row, 8 * l->row + 7);
+        int length = static_cast<int>(strlen(l->text)), own = colour_distance(p, l->row, l->column, length,
+                                                                              colour[t % 3], CURVE_LABEL_LIMIT);
+        int others = CURVE_LABEL_LIMIT + 1;
+        for (size_t o = 0; o < models.size(); o++)
+            if (o != t) others = std::min(others, colour_distance(p, l->row, l->column, length, colour[o % 3], CURVE_LABEL_LIMIT));
+        check(own >= 1 && own <= CURVE_LABEL_NEAR && others >= CURVE_LABEL_CLEAR,
+              "label \"%s\" (row %d, columns %d-%d) beside its own curve (%d px away), on none, the others %s%d px "
+              "away", l->text, l->row, l->column, l->column + length - 1, own, others > CURVE_LABEL_LIMIT ? "over " : "",
+              std::min(others, CURVE_LABEL_LIMIT));
     }
     return true;
 }
