@@ -37,11 +37,18 @@ enum score_fields {
 };
 
 // Reads "ss_vor.dat" from the current directory into scores (fatal 7 or 8 with
-// READ_SCORES when it is missing or has no first line).
+// READ_SCORES when it is missing, is not a regular file or has no first line).
 void read_scores(int keep);
-// Writes scores to "ss_vor.dat" whole: a temporary file in the same directory,
-// flushed to disk, renamed over the old one, so that the old file or the new
-// one is there whole whatever happens (fatal 7 or 8 with WRITE_SCORES).
+// Writes scores to "ss_vor.dat" whole: a
+// temporary file in the folder of the file itself (through a symbolic link,
+// which stays), flushed to disk, renamed over the old one, so that the old
+// file or the new one is there whole whatever happens; temporary files left by
+// a write that was cut short are removed. Where no temporary file can be made
+// the file is written in place. A file its owner made read-only is not
+// written. Fatal 7 or 8 with WRITE_SCORES.
 void write_scores();
+// Fatal 7 with WRITE_SCORES when write_scores could not save the record: for
+// the programs that write it, before the student's first answer.
+void check_scores_writable();
 // The record of a fresh start for the student of the given name (without line end).
 void fresh_scores(const char *name);
