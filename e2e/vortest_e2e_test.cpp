@@ -8,6 +8,7 @@
 // real clock to see it tick by itself.
 #include "e2e/fixture.h"
 #include "e2e/harness.h"
+#include "e2e/kill_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -1119,6 +1120,40 @@ TEST_F(Vortest, EscAt1234LeftWrites0754AndTheNextRunResumesThere)
     ASSERT_TRUE(clock_shows(754));
 }
 
+// Every answer is saved the moment it is given: killed at random moments of a
+// walk, the program never loses one, and the next run begins after the last.
+TEST_F(Vortest, KilledAtRandomMomentsItLosesNoAnswerAndResumesAfterTheLast)
+{
+    ASSERT_EQ(access(FAKETIME_LIBRARY, R_OK), 0) << FAKETIME_LIBRARY << " is missing: install libfaketime";
+    launch l;
+    l.program = VORTEST_PROGRAM;
+    l.directory = dir;
+    l.environment = fake_clock_environment();
+    kill_walk_result r = kill_walk(l, 50, 20261225);
+    EXPECT_EQ(r.first_failure, "");
+    EXPECT_EQ(r.kills, 50);
+    EXPECT_EQ(r.answers_lost, 0);
+    EXPECT_EQ(r.torn_files, 0);
+    EXPECT_EQ(r.wrong_resumes, 0);
+    EXPECT_GE(r.answers_recorded, 50) << "the walk answered too little to tell";
+    // the next write clears whatever temporary files the kills left
+    ASSERT_TRUE(begin(static_cast<int>(walk_score_codes(read_file("ss_vor.dat")).find('0')) + 1));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+    for (const std::string &name : files()) EXPECT_NE(name.compare(0, 11, "ss_vor.dat."), 0) << name;
+}
+
+TEST_F(Vortest, AReadOnlyScoreFileIsRefusedBeforeTheFirstQuestion)
+{
+    write_scores(FULL_TIME, codes("12"));
+    ASSERT_EQ(chmod(path("ss_vor.dat").c_str(), 0444), 0);
+    const std::string before = read_file("ss_vor.dat");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(ends_with(FAILED));
+    EXPECT_TRUE(screen_contains(s, "ERROR : can't open file WRITE_SCORES")) << screen_dump(s);
+    EXPECT_EQ(read_file("ss_vor.dat"), before);
+}
+
 struct short_file_case {
     std::string name;
     bool review;  // Space at the choice, then Esc on question 1
@@ -1675,6 +1710,8 @@ struct damage_case {
     std::string answer_codes;
     std::vector<key> keys;  // after the introduction; none: the introduction never comes
     std::string message;
+    // the codes saved before the failure ("": the score file is not written)
+    std::string saved_codes = "";
 };
 void PrintTo(const damage_case &c, std::ostream *os) { *os << c.name; }
 
@@ -1699,6 +1736,11 @@ TEST_P(DamagedFiles, StopWithTheMessage23TimesAndExit99)
     for (int row = 23; row < 25; row++) EXPECT_EQ(frame_row_text(f, row), std::string(80, ' ')) << frame_dump(f);
     EXPECT_FALSE(s.alternate_screen) << "the message is on the screen the student is left with";
     EXPECT_TRUE(s.cursor_visible);
+    if (!c.saved_codes.empty()) {
+        // the answer given before the damaged question was saved at once
+        EXPECT_EQ(read_file("ss_vor.dat"), score_file(FULL_TIME, 1, c.saved_codes));
+        return;
+    }
     EXPECT_EQ(read_file("ss_vor.dat"), before);
     file_identity now = identity(path("ss_vor.dat"));
     EXPECT_EQ(now.modified.tv_sec, was.modified.tv_sec) << "the score file was written";
@@ -1727,17 +1769,17 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Vortest &t) { t.set_header(17, PASSAGE_NUMBER, 15); }, codes(P39.substr(0, 16)), {SPACE},
                     IO_ERROR_READ_FILE},
         damage_case{"choice_set_2_on_the_next_question", [](Vortest &t) { t.set_header(2, CHOICE_SET, 2); }, codes(""),
-                    {SPACE, typed("a")}, IO_ERROR_READ_FILE},
+                    {SPACE, typed("a")}, IO_ERROR_READ_FILE, codes("1")},
         damage_case{"graph_number_4_reached_by_F3", [](Vortest &t) { t.set_header(10, GRAPH_NUMBER, 4); },
                     codes(P39.substr(0, 10)), {SPACE, F3}, IO_ERROR_READ_FILE},
         damage_case{"missing_block_in_file_1", [](Vortest &t) { t.keep_blocks(1, 5); }, codes("1234"),
-                    {SPACE, typed("a")}, IO_ERROR_READ_FILE},
+                    {SPACE, typed("a")}, IO_ERROR_READ_FILE, codes("12341")},
         damage_case{"missing_block_in_file_3", [](Vortest &t) { t.keep_blocks(21, 9); }, codes(P39.substr(0, 28)),
-                    {SPACE, typed("a")}, IO_ERROR_READ_FILE},
+                    {SPACE, typed("a")}, IO_ERROR_READ_FILE, codes(P39.substr(0, 28) + "1")},
         damage_case{"missing_question_file", [](Vortest &t) { fs::remove(t.path("vors05.dat")); }, codes(""), {SPACE},
                     CANT_OPEN_READ_FILE},
         damage_case{"missing_second_question_file", [](Vortest &t) { fs::remove(t.path("vors06.dat")); },
-                    codes(P39.substr(0, 9)), {SPACE, typed("f")}, CANT_OPEN_READ_FILE},
+                    codes(P39.substr(0, 9)), {SPACE, typed("f")}, CANT_OPEN_READ_FILE, codes(P39.substr(0, 9) + "1")},
         damage_case{"missing_passage_file", [](Vortest &t) { fs::remove(t.path(passage_file_name(t.header(1, PASSAGE_NUMBER)))); },
                     codes(""), {SPACE}, CANT_OPEN_PAR_FILE},
         damage_case{"missing_help_file", [](Vortest &t) { fs::remove(t.path("vor_s.hlp")); }, codes(""), {},
