@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -250,4 +251,56 @@ void fresh_scores(const char *name)
     scores.time_left = FULL_TEST_TIME;
     scores.session_status = STATUS_NONE;
     scores.reserved_code = FRESH_RESERVED_CODE;
+}
+
+namespace {
+
+// The file a copy of the suite locks while it runs in a folder; where none can
+// be made (a folder we may not write in) the folder itself is locked.
+const char *lock_target() { return access(LOCK_FILE_NAME, F_OK) == 0 || access(".", W_OK) == 0 ? LOCK_FILE_NAME : "."; }
+
+// The lock a program of the suite started it with (the menu's, kept across
+// the start of the program and across the menus' replacing of each other).
+bool holds_inherited_lock()
+{
+    const char *inherited = getenv(LOCK_FD_VARIABLE);
+    if (!inherited || !*inherited) return false;
+    int fd = atoi(inherited);
+    struct stat held, here;
+    if (fd <= 2 || fstat(fd, &held) != 0 || stat(lock_target(), &here) != 0) return false;
+    if (held.st_dev != here.st_dev || held.st_ino != here.st_ino) return false;  // another folder's
+    return flock(fd, LOCK_EX | LOCK_NB) == 0;  // the same open file: it is ours already
+}
+
+}  // namespace
+
+void lock_workspace()
+{
+    if (holds_inherited_lock()) return;
+    const char *target = lock_target();
+    int fd = strcmp(target, ".") == 0 ? open(".", O_RDONLY | O_DIRECTORY)
+                                      : open(target, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0 && strcmp(target, ".") != 0) fd = open(target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;  // nothing to lock on: the suite runs as it always did
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        char text[32] = {};
+        ssize_t n = pread(fd, text, sizeof text - 1, 0);
+        int holder = n > 0 ? atoi(text) : 0;
+        if (holder > 0)
+            fprintf(stderr, "VOR SCIENCE is already running in this folder (process %d).\n", holder);
+        else
+            fprintf(stderr, "VOR SCIENCE is already running in this folder.\n");
+        fprintf(stderr, "Leave it there first, or start VOR SCIENCE in another folder.\n");
+        exit(99);
+    }
+    // the holder's number, for the message of a second start
+    char pid[32];
+    int length = snprintf(pid, sizeof pid, "%d\n", static_cast<int>(getpid()));
+    if (ftruncate(fd, 0) == 0) {
+        ssize_t written = pwrite(fd, pid, static_cast<size_t>(length), 0);
+        (void)written;  // a lock file we cannot write still locks
+    }
+    // the programs it starts (and the menu it is replaced by) share the lock
+    fcntl(fd, F_SETFD, 0);
+    setenv(LOCK_FD_VARIABLE, std::to_string(fd).c_str(), 1);
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 constexpr const char *SCORE_FILE_NAME = "ss_vor.dat";
+constexpr const char *LOCK_FILE_NAME = "ss_vor.lck";   // beside it: the lock of the copy running here
+constexpr const char *LOCK_FD_VARIABLE = "VOR_LOCK_FD";  // the lock's descriptor, for the programs it starts
 constexpr int QUESTION_COUNT = 40;
 constexpr int FULL_TEST_TIME = 2100;  // seconds: 35 minutes
 constexpr int FRESH_RESERVED_CODE = 99;
@@ -52,3 +54,10 @@ void write_scores();
 void check_scores_writable();
 // The record of a fresh start for the student of the given name (without line end).
 void fresh_scores(const char *name);
+
+// One copy of the suite per folder: takes an exclusive lock on the lock file
+// beside the score file for the life of the process (and of the programs it
+// starts, which share it). When another copy holds it, says so on the normal
+// screen, with that copy's process number, and ends with exit status 99
+// before anything is shown or any file is touched. Call before start_up_checks.
+void lock_workspace();

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -381,7 +382,7 @@ public:
 
     std::string read_file(const std::string &name) const { return read_bytes(path(name)); }
 
-    std::set<std::string> files() const { return file_names(dir); }
+    std::set<std::string> files() const { return student_files(dir); }
 
     void write_scores(int time_left, const std::string &answer_codes, int status = 1) const
     {
@@ -1152,6 +1153,34 @@ TEST_F(Vortest, AReadOnlyScoreFileIsRefusedBeforeTheFirstQuestion)
     ASSERT_TRUE(ends_with(FAILED));
     EXPECT_TRUE(screen_contains(s, "ERROR : can't open file WRITE_SCORES")) << screen_dump(s);
     EXPECT_EQ(read_file("ss_vor.dat"), before);
+}
+
+TEST_F(Vortest, StartedAloneItTakesTheFoldersLockAndRefusesOneHeldByAnother)
+{
+    write_scores(FULL_TIME, codes("12"));
+    age_score_file();
+    const std::string before = read_file("ss_vor.dat");
+    // another copy of the suite, as its lock file shows it
+    int held = open(path("ss_vor.lck").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(write(held, "4321\n", 5), 5);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(ends_with(FAILED));
+    EXPECT_TRUE(screen_contains(s, "VOR SCIENCE is already running in this folder (process 4321).")) << screen_dump(s);
+    EXPECT_FALSE(s.entered_alternate_screen);
+    EXPECT_EQ(read_file("ss_vor.dat"), before);
+    EXPECT_EQ(identity(path("ss_vor.dat")).modified.tv_sec, 1000000000) << "the score file was written";
+    stop_session(s);
+
+    // once that copy has gone, the lock is free: Test Mode takes it and holds it
+    close(held);
+    ASSERT_TRUE(begin(3));
+    held = open(path("ss_vor.lck").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    EXPECT_NE(flock(held, LOCK_EX | LOCK_NB), 0) << "Test Mode runs without the lock";
+    close(held);
+    EXPECT_EQ(read_file("ss_vor.lck"), std::to_string(s.pid) + "\n");
 }
 
 struct short_file_case {

@@ -273,6 +273,7 @@ int main()
     for (int k = 0; k < 5; k++) box_columns[k] = 6 * k + 2;
     clock_shown = true;
     loaded_passage = -1;
+    lock_workspace();  // before the screen is taken: a second copy here says so plainly
     start_up_checks(PROGRAM_VORTEST);
     question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
     help_lines = help_line_buffer();
