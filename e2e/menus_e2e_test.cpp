@@ -1443,3 +1443,52 @@ TEST_F(Menus, TheProgramsTheMenuStartsShareItsLock)
     ASSERT_TRUE(act({ESC}));
     ASSERT_TRUE(ends_with(LEFT_NORMALLY));
 }
+
+// Where /proc is not mounted (a container, a sandbox) the menus still find
+// their programs beside themselves, and never take one from the student's
+// folder instead.
+class WithoutProc : public Menus {
+protected:
+    void SetUp() override
+    {
+        Menus::SetUp();
+        if (system("unshare -m --propagation private true >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no mount namespace for this user: /proc cannot be hidden";
+    }
+    ::testing::AssertionResult start_without_proc(const std::string &program)
+    {
+        launch l;
+        l.program = "/usr/bin/unshare";
+        l.args = {"-m", "--propagation", "private", "sh", "-c",
+                  "mount -t tmpfs none /proc && exec \"$0\"", bin + "/" + program};
+        l.directory = work;
+        l.rows = TALL;
+        l.environment = {"TERM=xterm-256color", "FAKE_CHILD_LOG=" + log};
+        if (!start_session(s, l)) return ::testing::AssertionFailure() << s.error;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(WithoutProc, TheMenuStartsItsOwnPrograms)
+{
+    write_file("ss_vor.dat", score_file(NAME, "0"));
+    ASSERT_TRUE(start_without_proc("vormenu"));
+    ASSERT_TRUE(main_menu_shown('a'));
+    ASSERT_TRUE(act({typed("a")}));
+    ASSERT_TRUE(child_running("vortest"));
+    EXPECT_TRUE(ran({{"vortest", {"exec"}}}));
+}
+
+TEST_F(WithoutProc, AProgramPlantedInTheWorkingDirectoryIsNeverRun)
+{
+    uninstall("vortest");
+    write_file("ss_vor.dat", score_file(NAME, "0"));
+    copy_program(FAKE_CHILD_PROGRAM, work + "/vortest");
+    copy_program(FAKE_CHILD_PROGRAM, work + "/vortest.exe");
+    ASSERT_TRUE(start_without_proc("vormenu"));
+    ASSERT_TRUE(main_menu_shown('a'));
+    ASSERT_TRUE(act({typed("a")}));
+    ASSERT_TRUE(ends_with(FAILED));
+    EXPECT_TRUE(shows_lines(capture(s), NO_SUCH_FILE, 25)) << screen_dump(s);
+    EXPECT_FALSE(fs::exists(log)) << "the planted program ran";
+}
