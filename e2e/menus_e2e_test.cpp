@@ -1452,6 +1452,11 @@ protected:
     void SetUp() override
     {
         Menus::SetUp();
+#if defined(__SANITIZE_ADDRESS__)
+        // the sanitizers' run-time reads its options and the leak check's
+        // threads from /proc: a sanitizer build cannot run without it
+        GTEST_SKIP() << "a sanitizer build needs /proc";
+#endif
         if (system("unshare -m --propagation private true >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "no mount namespace for this user: /proc cannot be hidden";
     }
