@@ -1183,6 +1183,42 @@ TEST_F(Vortest, StartedAloneItTakesTheFoldersLockAndRefusesOneHeldByAnother)
     EXPECT_EQ(read_file("ss_vor.lck"), std::to_string(s.pid) + "\n");
 }
 
+// An endless or blocking input in a file's place: the program stops at once
+// with the reader's message, as for a damaged file, instead of reading on at
+// full speed or waiting at the open.
+TEST_F(Vortest, AnEndlessOrBlockingInputStopsItAtOnce)
+{
+    struct input_case {
+        const char *file;
+        const char *message;
+        bool fifo;  // else a link to /dev/zero
+    };
+    const input_case cases[] = {
+        {"ss_vor.dat", "ERROR : I/O error READ_SCORES", false},
+        {"ss_vor.dat", "ERROR : I/O error READ_SCORES", true},
+        {"vors05.dat", "ERROR : I/O error READ_FILE", true},
+        {"vors05.dat", "ERROR : I/O error READ_FILE", false},
+    };
+    for (const input_case &c : cases) {
+        write_scores(FULL_TIME, codes(""));
+        fs::remove(path(c.file));
+        if (c.fifo)
+            ASSERT_EQ(mkfifo(path(c.file).c_str(), 0644), 0);
+        else
+            fs::create_symlink("/dev/zero", path(c.file));
+        ASSERT_TRUE(start());
+        if (std::string(c.file) != "ss_vor.dat") {
+            ASSERT_TRUE(intro());
+            act({SPACE});
+        }
+        ASSERT_TRUE(ends_with(FAILED)) << c.file << (c.fifo ? " as a FIFO" : " -> /dev/zero");
+        EXPECT_TRUE(screen_contains(s, c.message)) << screen_dump(s);
+        stop_session(s);
+        fs::remove(path(c.file));
+        copy_regular_files(VOR_CONTENT_DIR, dir);
+    }
+}
+
 struct short_file_case {
     std::string name;
     bool review;  // Space at the choice, then Esc on question 1
