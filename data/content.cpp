@@ -42,13 +42,12 @@ int load_question_file(char question_lines[][QUESTION_LINE_BYTES], const char *f
                        int header_fields)
 {
     time_t started = clock_seconds();
-    FILE *f = fopen(file_name, "r");
-    if (!f) fatal_error(MSG_CANT_OPEN, "READ_FILE");
+    FILE *f = open_input_file(file_name, "READ_FILE");
     bool reached_end = false;
     int lines_read = 0;
     for (int i = 1; i < table_lines; i++) {
         char line[QUESTION_LINE_BYTES];
-        if (fgets(line, sizeof line, f)) {
+        if (read_text_line(line, sizeof line, f)) {
             memcpy(question_lines[i], line, sizeof line);
             lines_read = i;
             continue;
@@ -76,11 +75,10 @@ int load_question_file(char question_lines[][QUESTION_LINE_BYTES], const char *f
 
 void load_passage_file(char passage_lines[][PASSAGE_LINE_BYTES], const char *file_name, int table_lines)
 {
-    FILE *f = fopen(file_name, "r");
-    if (!f) fatal_error(MSG_CANT_OPEN, "PAR_FILE");
+    FILE *f = open_input_file(file_name, "PAR_FILE");
     for (int i = 1; i < table_lines; i++) {
         char line[PASSAGE_LINE_BYTES];
-        if (fgets(line, sizeof line, f)) {
+        if (read_text_line(line, sizeof line, f)) {
             memcpy(passage_lines[i], line, sizeof line);
             continue;
         }

@@ -6,8 +6,7 @@
 
 void show_logo()
 {
-    FILE *f = fopen(LOGO_FILE_NAME, "rb");
-    if (!f) fatal_error(MSG_CANT_OPEN, "DISPLAY");
+    FILE *f = open_input_file(LOGO_FILE_NAME, "DISPLAY", "rb");
     set_video_mode(4);
     unsigned char *memory = video_segment(SEGMENT_COLOUR);
     for (int offset = 0; offset < LOGO_BYTES; offset++) {
@@ -25,8 +24,7 @@ void show_logo()
 void load_graph_picture(const char *file_name)
 {
     set_video_mode(4);
-    FILE *f = fopen(file_name, "rb");
-    if (!f) fatal_error(MSG_CANT_OPEN, "LOAD_GRAPH");
+    FILE *f = open_input_file(file_name, "LOAD_GRAPH", "rb");
     unsigned char *memory = video_segment(SEGMENT_COLOUR);
     for (int record = 0; record < GRAPH_MAX_RECORDS; record++) {
         int low = getc(f);

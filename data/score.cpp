@@ -1,11 +1,15 @@
 #include "score.h"
 #include "kit/kit.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,65 +22,169 @@ const char *const status_texts[STATUS_CODES] = {
 
 namespace {
 
+// The most a score file can hold that the reader takes: the name line, four
+// numbers with the blanks and line ends around them, the 40 codes and a line
+// end an editor may add. Nothing past it is read, so no file can keep the
+// reader busy.
+constexpr int SCORE_FILE_BYTES = 512;
+int bytes_left;
+
+int next_char(FILE *f)
+{
+    if (bytes_left <= 0) return EOF;
+    int c = getc(f);
+    if (c != EOF) bytes_left--;
+    return c;
+}
+
+void give_back(int c, FILE *f)
+{
+    if (c == EOF) return;
+    ungetc(c, f);
+    bytes_left++;
+}
+
 // A decimal number as the C library's "%d" reads it: white space skipped, an
 // optional sign, the digits. Without digits the field is left as it was and the
 // character that did not fit stays to be read.
 bool read_number(FILE *f, short *field, bool keep)
 {
     int c;
-    do c = getc(f);
+    do c = next_char(f);
     while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
     bool negative = false;
     if (c == '-' || c == '+') {
         negative = c == '-';
-        int d = getc(f);
+        int d = next_char(f);
         if (d < '0' || d > '9') {
-            if (d != EOF) ungetc(d, f);
+            give_back(d, f);
             return false;
         }
         c = d;
     }
     if (c < '0' || c > '9') {
-        if (c != EOF) ungetc(c, f);
+        give_back(c, f);
         return false;
     }
     long value = 0;
     while (c >= '0' && c <= '9') {
         if (value < 1000000) value = value * 10 + (c - '0');
-        c = getc(f);
+        c = next_char(f);
     }
-    if (c != EOF) ungetc(c, f);
+    give_back(c, f);
     if (keep) *field = static_cast<short>(negative ? -value : value);
+    return true;
+}
+
+// The file the score file's name stands for: through symbolic links (also one
+// whose file is not there yet) to the file itself, so that a write lands in it
+// and leaves the links as they are.
+std::string score_target()
+{
+    std::string path = SCORE_FILE_NAME;
+    for (int hops = 0; hops < 40; hops++) {
+        char link[4096];
+        ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+        if (n <= 0) break;  // not a link
+        link[n] = 0;
+        size_t slash = path.rfind('/');
+        path = link[0] == '/' || slash == std::string::npos ? std::string(link) : path.substr(0, slash + 1) + link;
+    }
+    return path;
+}
+
+std::string folder_of(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The owner took the write permission away (or the file is another user's and
+// not ours to write): the file is not written, as an open for writing would
+// have failed on it.
+bool made_read_only(const std::string &target)
+{
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0) return false;  // no file yet: it is made
+    return !(st.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0;
+}
+
+std::string score_bytes()
+{
+    std::string bytes = scores.student_name;
+    if (bytes.empty() || bytes.back() != '\n') bytes += '\n';
+    char numbers[64];
+    int length = snprintf(numbers, sizeof numbers, "%04d\n%04d\n%d\n%02d\n", scores.time_left, scores.time_left,
+                          scores.session_status, scores.reserved_code);
+    bytes.append(numbers, length);
+    for (short code : scores.answer_codes) bytes += std::to_string(code)[0];
+    return bytes;
+}
+
+bool write_all(int fd, const std::string &bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
     return true;
 }
 
 [[noreturn]] void write_failed(int fd, const std::string &temp, int message = MSG_IO_ERROR)
 {
     if (fd >= 0) close(fd);
-    unlink(temp.c_str());
+    if (!temp.empty()) unlink(temp.c_str());
     fatal_error(message, "WRITE_SCORES");
+}
+
+// No temporary file can be made beside the score file (a folder we may not
+// write in): the file itself is truncated and written, as a plain
+// create-or-truncate would.
+void write_in_place(const std::string &target, const std::string &bytes)
+{
+    int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) fatal_error(MSG_CANT_OPEN, "WRITE_SCORES");
+    if (!write_all(fd, bytes) || fsync(fd) != 0) write_failed(fd, "");
+    if (close(fd) != 0) write_failed(-1, "");
+}
+
+// A temporary file of a write that was cut short (the program killed in the
+// middle of it) has the score file's name and six letters or digits after a dot.
+bool is_leftover(const char *entry, const std::string &base)
+{
+    size_t n = base.size();
+    if (strncmp(entry, base.c_str(), n) != 0 || entry[n] != '.' || strlen(entry) != n + 7) return false;
+    for (const char *c = entry + n + 1; *c; c++)
+        if (!isalnum(static_cast<unsigned char>(*c))) return false;
+    return true;
+}
+
+void remove_leftovers(const std::string &folder, const std::string &base)
+{
+    DIR *d = opendir(folder.c_str());
+    if (!d) return;
+    while (dirent *e = readdir(d)) {
+        if (!is_leftover(e->d_name, base)) continue;
+        std::string path = folder + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+    }
+    closedir(d);
 }
 
 }  // namespace
 
 void read_scores(int keep)
 {
-    FILE *f = fopen(SCORE_FILE_NAME, "r");
-    if (!f) fatal_error(MSG_CANT_OPEN, "READ_SCORES");
+    FILE *f = open_input_file(SCORE_FILE_NAME, "READ_SCORES");
+    bytes_left = SCORE_FILE_BYTES;
     char name[24];
-    if (!fgets(name, sizeof name, f)) fatal_error(MSG_IO_ERROR, "READ_SCORES");
-    // a CR LF line end is a line feed, also when the CR filled the buffer
-    size_t n = strlen(name);
-    if (n >= 2 && name[n - 2] == '\r' && name[n - 1] == '\n') {
-        name[n - 2] = '\n';
-        name[n - 1] = 0;
-    } else if (n >= 1 && name[n - 1] == '\r') {
-        int c = getc(f);
-        if (c == '\n')
-            name[n - 1] = '\n';
-        else if (c != EOF)
-            ungetc(c, f);
-    }
+    if (!read_text_line(name, sizeof name, f)) fatal_error(MSG_IO_ERROR, "READ_SCORES");
+    bytes_left -= static_cast<int>(strlen(name));
     memcpy(scores.student_name, name, sizeof name);
     short discard;
     score_found = {};
@@ -85,58 +193,66 @@ void read_scores(int keep)
     score_found.numbers += read_number(f, (keep & KEEP_STATUS) ? &scores.session_status : &discard, true);
     score_found.numbers += read_number(f, (keep & KEEP_RESERVED) ? &scores.reserved_code : &discard, true);
     if (keep & KEEP_ANSWERS) {
-        int c = getc(f);  // the line end after the fifth line
+        int c = next_char(f);  // the line end after the fifth line
         if (c == '\r') {
-            int d = getc(f);
-            if (d != '\n' && d != EOF) ungetc(d, f);
+            int d = next_char(f);
+            if (d != '\n') give_back(d, f);
         }
+        // only the first 40 characters are codes; what follows is not read
         int stored = 0;
-        while ((c = getc(f)) != EOF) {
-            if (stored < QUESTION_COUNT) {
-                bool digit = c >= '0' && c <= '9';
-                scores.answer_codes[stored++] = digit ? c - '0' : 0;
-                score_found.stray_answers += !digit;
-            }
+        for (; stored < QUESTION_COUNT && (c = next_char(f)) != EOF; stored++) {
+            bool digit = c >= '0' && c <= '9';
+            scores.answer_codes[stored] = static_cast<short>(digit ? c - '0' : 0);
+            score_found.stray_answers += !digit;
         }
         score_found.answers = stored;
     }
     fclose(f);
 }
 
+void check_scores_writable()
+{
+    std::string target = score_target();
+    if (made_read_only(target)) fatal_error(MSG_CANT_OPEN, "WRITE_SCORES");
+    if (access(folder_of(target).c_str(), W_OK | X_OK) == 0) return;  // the temporary file can be made
+    int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // else the file is written in place
+    if (fd < 0) fatal_error(MSG_CANT_OPEN, "WRITE_SCORES");
+    close(fd);
+}
+
 void write_scores()
 {
-    std::string temp = std::string(SCORE_FILE_NAME) + ".XXXXXX";
+    std::string target = score_target();
+    if (made_read_only(target)) fatal_error(MSG_CANT_OPEN, "WRITE_SCORES");
+    std::string bytes = score_bytes();
+    std::string temp = target + ".XXXXXX";
     int fd = mkstemp(temp.data());
-    if (fd < 0) fatal_error(MSG_CANT_OPEN, "WRITE_SCORES");
+    if (fd < 0) {
+        write_in_place(target, bytes);
+        return;
+    }
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
     // the new file keeps the old one's permissions; a first one gets the usual
     struct stat old;
-    if (stat(SCORE_FILE_NAME, &old) == 0) {
+    if (stat(target.c_str(), &old) == 0) {
         fchmod(fd, old.st_mode & 07777);
     } else {
         mode_t mask = umask(0);
         umask(mask);
         fchmod(fd, 0666 & ~mask);
     }
-
-    std::string name = scores.student_name;
-    if (name.empty() || name.back() != '\n') name += '\n';
-    if (write(fd, name.data(), name.size()) != static_cast<ssize_t>(name.size())) write_failed(fd, temp);
-
-    char numbers[64];
-    int length = snprintf(numbers, sizeof numbers, "%04d\n%04d\n%d\n%02d\n", scores.time_left, scores.time_left,
-                          scores.session_status, scores.reserved_code);
-    std::string rest(numbers, length);
-    for (short code : scores.answer_codes) rest += std::to_string(code)[0];
-    if (write(fd, rest.data(), rest.size()) != static_cast<ssize_t>(rest.size())) write_failed(fd, temp);
+    if (!write_all(fd, bytes)) write_failed(fd, temp);
     if (fsync(fd) != 0) write_failed(fd, temp);
     if (close(fd) != 0) write_failed(-1, temp);
     // the file cannot take the new contents' place (a directory of that name, say)
-    if (rename(temp.c_str(), SCORE_FILE_NAME) != 0) write_failed(-1, temp, MSG_CANT_OPEN);
-    int dir = open(".", O_RDONLY | O_DIRECTORY);
+    if (rename(temp.c_str(), target.c_str()) != 0) write_failed(-1, temp, MSG_CANT_OPEN);
+    std::string folder = folder_of(target);
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
     }
+    remove_leftovers(folder, target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1));
 }
 
 void fresh_scores(const char *name)
@@ -146,4 +262,56 @@ void fresh_scores(const char *name)
     scores.time_left = FULL_TEST_TIME;
     scores.session_status = STATUS_NONE;
     scores.reserved_code = FRESH_RESERVED_CODE;
+}
+
+namespace {
+
+// The file a copy of the suite locks while it runs in a folder; where none can
+// be made (a folder we may not write in) the folder itself is locked.
+const char *lock_target() { return access(LOCK_FILE_NAME, F_OK) == 0 || access(".", W_OK) == 0 ? LOCK_FILE_NAME : "."; }
+
+// The lock a program of the suite started it with (the menu's, kept across
+// the start of the program and across the menus' replacing of each other).
+bool holds_inherited_lock()
+{
+    const char *inherited = getenv(LOCK_FD_VARIABLE);
+    if (!inherited || !*inherited) return false;
+    int fd = atoi(inherited);
+    struct stat held, here;
+    if (fd <= 2 || fstat(fd, &held) != 0 || stat(lock_target(), &here) != 0) return false;
+    if (held.st_dev != here.st_dev || held.st_ino != here.st_ino) return false;  // another folder's
+    return flock(fd, LOCK_EX | LOCK_NB) == 0;  // the same open file: it is ours already
+}
+
+}  // namespace
+
+void lock_workspace()
+{
+    if (holds_inherited_lock()) return;
+    const char *target = lock_target();
+    int fd = strcmp(target, ".") == 0 ? open(".", O_RDONLY | O_DIRECTORY)
+                                      : open(target, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0 && strcmp(target, ".") != 0) fd = open(target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;  // nothing to lock on: the suite runs as it always did
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        char text[32] = {};
+        ssize_t n = pread(fd, text, sizeof text - 1, 0);
+        int holder = n > 0 ? atoi(text) : 0;
+        if (holder > 0)
+            fprintf(stderr, "VOR SCIENCE is already running in this folder (process %d).\n", holder);
+        else
+            fprintf(stderr, "VOR SCIENCE is already running in this folder.\n");
+        fprintf(stderr, "Leave it there first, or start VOR SCIENCE in another folder.\n");
+        exit(99);
+    }
+    // the holder's number, for the message of a second start
+    char pid[32];
+    int length = snprintf(pid, sizeof pid, "%d\n", static_cast<int>(getpid()));
+    if (ftruncate(fd, 0) == 0) {
+        ssize_t written = pwrite(fd, pid, static_cast<size_t>(length), 0);
+        (void)written;  // a lock file we cannot write still locks
+    }
+    // the programs it starts (and the menu it is replaced by) share the lock
+    fcntl(fd, F_SETFD, 0);
+    setenv(LOCK_FD_VARIABLE, std::to_string(fd).c_str(), 1);
 }

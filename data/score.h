@@ -4,6 +4,8 @@
 #pragma once
 
 constexpr const char *SCORE_FILE_NAME = "ss_vor.dat";
+constexpr const char *LOCK_FILE_NAME = "ss_vor.lck";   // beside it: the lock of the copy running here
+constexpr const char *LOCK_FD_VARIABLE = "VOR_LOCK_FD";  // the lock's descriptor, for the programs it starts
 constexpr int QUESTION_COUNT = 40;
 constexpr int FULL_TEST_TIME = 2100;  // seconds: 35 minutes
 constexpr int FRESH_RESERVED_CODE = 99;
@@ -52,11 +54,25 @@ enum score_fields {
 };
 
 // Reads "ss_vor.dat" from the current directory into scores (fatal 7 or 8 with
-// READ_SCORES when it is missing or has no first line).
+// READ_SCORES when it is missing, is not a regular file or has no first line).
 void read_scores(int keep);
-// Writes scores to "ss_vor.dat" whole: a temporary file in the same directory,
-// flushed to disk, renamed over the old one, so that the old file or the new
-// one is there whole whatever happens (fatal 7 or 8 with WRITE_SCORES).
+// Writes scores to "ss_vor.dat" whole: a
+// temporary file in the folder of the file itself (through a symbolic link,
+// which stays), flushed to disk, renamed over the old one, so that the old
+// file or the new one is there whole whatever happens; temporary files left by
+// a write that was cut short are removed. Where no temporary file can be made
+// the file is written in place. A file its owner made read-only is not
+// written. Fatal 7 or 8 with WRITE_SCORES.
 void write_scores();
+// Fatal 7 with WRITE_SCORES when write_scores could not save the record: for
+// the programs that write it, before the student's first answer.
+void check_scores_writable();
 // The record of a fresh start for the student of the given name (without line end).
 void fresh_scores(const char *name);
+
+// One copy of the suite per folder: takes an exclusive lock on the lock file
+// beside the score file for the life of the process (and of the programs it
+// starts, which share it). When another copy holds it, says so on the normal
+// screen, with that copy's process number, and ends with exit status 99
+// before anything is shown or any file is touched. Call before start_up_checks.
+void lock_workspace();

@@ -280,27 +280,117 @@ TEST_F(ScoreFile, TheNewContentsReachTheDiskBeforeTheyReplaceTheOldFile)
     EXPECT_TRUE(flushed) << "the new contents were not flushed before the rename";
 }
 
-// Root writes into read-only directories: run as root, the writer runs as the
-// unprivileged user nobody, who owns the directory.
-TEST_F(ScoreFile, UnwritableDirectoryIsFatalAndTheOldFileStays)
+// In the dying child of a death test: go on as an ordinary user, for whom the
+// permissions of the folder and the files hold (root writes anywhere).
+void become_ordinary_user()
+{
+    if (geteuid() != 0) return;
+    const uid_t nobody = 65534;
+    if (system("chown -R 65534:65534 .") != 0 || chown(".", nobody, nobody) != 0) _exit(3);
+    if (setresgid(nobody, nobody, nobody) != 0 || setresuid(nobody, nobody, nobody) != 0) _exit(3);
+}
+
+TEST_F(ScoreFile, InAReadOnlyFolderTheFileItselfIsWrittenInPlace)
 {
     write_file("old\n2100\n2100\n0\n99\n" + forty_zeros);
-    const bool root = geteuid() == 0;
-    const uid_t nobody = 65534;
-    const gid_t nogroup = 65534;
-    if (root) {
-        ASSERT_EQ(chown(".", nobody, nogroup), 0);
-        ASSERT_EQ(chown(SCORE_FILE_NAME, nobody, nogroup), 0);
-    }
-    ASSERT_EQ(chmod(".", 0555), 0);
     fresh_scores("new");
-    EXPECT_FATAL(
+    scores.answer_codes[0] = 2;
+    EXPECT_EXIT(
         {
-            if (root && (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 || setuid(nobody) != 0)) _exit(98);
+            become_ordinary_user();
+            if (chmod(".", 0555) != 0) _exit(3);
+            check_scores_writable();
+            write_scores();
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(file_bytes(), "new\n2100\n2100\n0\n99\n2" + std::string(39, '0'));
+    // with no file to write in place, the folder's refusal is the last word
+    ASSERT_EQ(unlink(SCORE_FILE_NAME), 0);
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            become_ordinary_user();
+            if (chmod(".", 0555) != 0) _exit(3);
             write_scores();
         },
-        MSG_CANT_OPEN, "WRITE_SCORES");
-    EXPECT_EQ(file_bytes(), "old\n2100\n2100\n0\n99\n" + forty_zeros);
+        testing::ExitedWithCode(99), "ERROR : can't open file WRITE_SCORES");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            become_ordinary_user();
+            if (chmod(".", 0555) != 0) _exit(3);
+            check_scores_writable();
+        },
+        testing::ExitedWithCode(99), "ERROR : can't open file WRITE_SCORES");
+}
+
+TEST_F(ScoreFile, AFileItsOwnerMadeReadOnlyIsNeitherReplacedNorWritten)
+{
+    const std::string old = "old\n2100\n2100\n1\n99\n1" + std::string(39, '0');
+    write_file(old);
+    ASSERT_EQ(chmod(SCORE_FILE_NAME, 0444), 0);
+    fresh_scores("new");
+    EXPECT_FATAL(write_scores(), MSG_CANT_OPEN, "WRITE_SCORES");
+    EXPECT_FATAL(check_scores_writable(), MSG_CANT_OPEN, "WRITE_SCORES");
+    EXPECT_EQ(file_bytes(), old);
+    struct stat st;
+    ASSERT_EQ(stat(SCORE_FILE_NAME, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    ASSERT_EQ(chmod(SCORE_FILE_NAME, 0644), 0);
+    check_scores_writable();  // a writable one passes
+}
+
+TEST_F(ScoreFile, AWriteGoesThroughASymbolicLinkWhichStays)
+{
+    ASSERT_EQ(mkdir("shared", 0755), 0);
+    std::ofstream("shared/student.dat", std::ios::binary) << "old\n2100\n2100\n0\n99\n" + forty_zeros;
+    // a link to a link, the second one relative to the folder it stands in
+    ASSERT_EQ(symlink("student.dat", "shared/current"), 0);
+    ASSERT_EQ(symlink("shared/current", SCORE_FILE_NAME), 0);
+    fresh_scores("new");
+    check_scores_writable();
+    write_scores();
+    struct stat st;
+    ASSERT_EQ(lstat(SCORE_FILE_NAME, &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat("shared/current", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::ifstream in("shared/student.dat", std::ios::binary);
+    std::stringstream target;
+    target << in.rdbuf();
+    EXPECT_EQ(target.str(), "new\n2100\n2100\n0\n99\n" + forty_zeros);
+    read_scores(KEEP_ALL);
+    EXPECT_STREQ(scores.student_name, "new\n");
+    for (const char *folder : {".", "shared"}) {
+        DIR *d = opendir(folder);
+        while (dirent *e = readdir(d)) EXPECT_EQ(strchr(e->d_name, 'X'), nullptr) << folder << "/" << e->d_name;
+        closedir(d);
+    }
+    // a link whose file is not there yet gets the file made where it points
+    ASSERT_EQ(unlink("shared/student.dat"), 0);
+    write_scores();
+    ASSERT_EQ(lstat(SCORE_FILE_NAME, &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat("shared/student.dat", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(ScoreFile, AWriteRemovesTheTemporaryFilesOfWritesCutShort)
+{
+    write_file("old\n2100\n2100\n0\n99\n" + forty_zeros);
+    const char *leftovers[] = {"ss_vor.dat.a1B2c3", "ss_vor.dat.XXXXXX", "ss_vor.dat.000000"};
+    const char *others[] = {"ss_vor.dat.a1B2c", "ss_vor.dat.a1B2c3d", "ss_vor.dat.keep.1", "xs_vor.dat.a1B2c3",
+                            "ss_vor.dat.a1-2c3"};
+    for (const char *name : leftovers) std::ofstream(name) << "ss";
+    for (const char *name : others) std::ofstream(name) << "other";
+    ASSERT_EQ(mkdir("ss_vor.dat.folder", 0755), 0);  // not a file: left alone
+    fresh_scores("new");
+    write_scores();
+    for (const char *name : leftovers) EXPECT_NE(access(name, F_OK), 0) << name;
+    for (const char *name : others) EXPECT_EQ(access(name, F_OK), 0) << name;
+    EXPECT_EQ(access("ss_vor.dat.folder", F_OK), 0);
+    EXPECT_EQ(file_bytes(), "new\n2100\n2100\n0\n99\n" + forty_zeros);
 }
 
 TEST_F(ScoreFile, AWriteThatFailsHalfwayIsReportedAndTheOldFileStays)

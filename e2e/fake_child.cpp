@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/auxv.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,7 +32,9 @@ std::string program_name(const char *argv0)
 {
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv0 ? argv0 : "");
+    // without /proc, the file it was started from
+    const char *started = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
+    std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : started ? started : argv0 ? argv0 : "";
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }

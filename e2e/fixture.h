@@ -58,6 +58,15 @@ inline std::set<std::string> file_names(const std::string &dir)
     return names;
 }
 
+// The entries of a student's folder that the programs read or write: all but
+// the lock file "ss_vor.lck", which every start of the suite leaves there.
+inline std::set<std::string> student_files(const std::string &dir)
+{
+    std::set<std::string> names = file_names(dir);
+    names.erase("ss_vor.lck");
+    return names;
+}
+
 // Copies the regular files of one directory into another, replacing any of
 // the same name.
 inline void copy_regular_files(const std::string &from, const std::string &to)

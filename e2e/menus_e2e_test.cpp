@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -344,7 +346,7 @@ protected:
 
     void write_file(const std::string &name, const std::string &bytes) const { write_bytes(work + "/" + name, bytes); }
     std::string read_file(const std::string &name) const { return read_bytes(work + "/" + name); }
-    std::set<std::string> work_files() const { return file_names(work); }
+    std::set<std::string> work_files() const { return student_files(work); }
 
     // The runs of the stand-ins, in order.
     std::vector<run> runs() const
@@ -1352,3 +1354,150 @@ TEST_F(Menus, ShellScreenStaysHiddenWhenOneMenuReplacesTheOther)
 }
 
 }  // namespace
+
+// ---- one copy of the suite per folder ----------------------------------------------
+
+namespace {
+
+// Starts program in the folder beside the running session and waits for it to
+// end: the second copy that finds the folder taken.
+struct second_start {
+    ending end;
+    std::string screen;
+    bool took_the_screen = false;
+};
+second_start start_second(const std::string &program, const std::string &folder)
+{
+    session other;
+    launch l;
+    l.program = program;
+    l.directory = folder;
+    second_start r;
+    if (!start_session(other, l) || !wait_exit(other)) {
+        r.screen = other.error;
+        return r;
+    }
+    r.end = other.end;
+    r.screen = screen_dump(other);
+    r.took_the_screen = other.entered_alternate_screen;
+    return r;
+}
+
+std::string already_running(pid_t holder)
+{
+    return "VOR SCIENCE is already running in this folder (process " + std::to_string(holder) + ").";
+}
+
+}  // namespace
+
+TEST_F(Menus, ASecondCopyInTheSameFolderSaysSoAndTouchesNothing)
+{
+    const std::string scores = score_file(NAME, "1");
+    write_file("ss_vor.dat", scores);
+    struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (work + "/ss_vor.dat").c_str(), old_times, 0), 0);
+    ASSERT_TRUE(start("vorstart", "vt100"));  // no colours: no logo
+    const pid_t holder = s.pid;
+    ASSERT_TRUE(title_screen_shown());
+    ASSERT_TRUE(act({SPACE}));
+    ASSERT_TRUE(main_menu_shown('a'));
+    for (const char *program : {"vorstart", "vormenu", "vorskmnu"}) {
+        second_start second = start_second(bin + "/" + program, work);
+        EXPECT_TRUE(second.end.exited && second.end.status == FAILED) << program << " ended with " << second.end.status;
+        EXPECT_NE(second.screen.find(already_running(holder)), std::string::npos) << program << "\n" << second.screen;
+        EXPECT_FALSE(second.took_the_screen) << program << ": the message belongs on the normal screen";
+    }
+    EXPECT_FALSE(fs::exists(log)) << "a second copy started a program";
+    EXPECT_EQ(read_file("ss_vor.dat"), scores);
+    struct stat st;
+    ASSERT_EQ(stat((work + "/ss_vor.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000) << "the score file was written";
+
+    // the first copy goes on as before; the skill-builder menu that replaces
+    // it keeps the lock
+    ASSERT_TRUE(act({typed("f")}));
+    ASSERT_TRUE(skill_menu_shown());
+    second_start second = start_second(bin + "/vormenu", work);
+    EXPECT_NE(second.screen.find(already_running(holder)), std::string::npos) << second.screen;
+    ASSERT_TRUE(act({ESC}));
+    ASSERT_TRUE(main_menu_shown('a'));
+    ASSERT_TRUE(act({ESC}));
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+
+    // a lock whose holder has gone never stands in the way
+    stop_session(s);
+    ASSERT_TRUE(start("vormenu", "xterm-256color"));
+    ASSERT_TRUE(main_menu_shown('a'));
+}
+
+TEST_F(Menus, TheProgramsTheMenuStartsShareItsLock)
+{
+    write_file("ss_vor.dat", score_file(NAME, "1"));
+    install(VORNAME_PROGRAM, "vorname");  // the real one, which takes the lock
+    ASSERT_TRUE(start("vormenu", "xterm-256color"));
+    const pid_t holder = s.pid;
+    ASSERT_TRUE(main_menu_shown('a'));
+    ASSERT_TRUE(act({typed("e")}));
+    ASSERT_TRUE(settled(wait_for_text(s, " Clear score file : No[X]  or  Yes[ ] "))) << screen_dump(s);
+    // while the child runs, the folder is still taken
+    second_start second = start_second(bin + "/vormenu", work);
+    EXPECT_NE(second.screen.find(already_running(holder)), std::string::npos) << second.screen;
+    ASSERT_TRUE(act({typed("n")}));
+    ASSERT_TRUE(main_menu_shown('a'));
+    ASSERT_TRUE(act({ESC}));
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
+// Where /proc is not mounted (a container, a sandbox) the menus still find
+// their programs beside themselves, and never take one from the student's
+// folder instead.
+class WithoutProc : public Menus {
+protected:
+    void SetUp() override
+    {
+        Menus::SetUp();
+#if defined(__SANITIZE_ADDRESS__)
+        // the sanitizers' run-time reads its options and the leak check's
+        // threads from /proc: a sanitizer build cannot run without it
+        GTEST_SKIP() << "a sanitizer build needs /proc";
+#endif
+        if (system("unshare -m --propagation private true >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no mount namespace for this user: /proc cannot be hidden";
+    }
+    ::testing::AssertionResult start_without_proc(const std::string &program)
+    {
+        launch l;
+        l.program = "/usr/bin/unshare";
+        l.args = {"-m", "--propagation", "private", "sh", "-c",
+                  "mount -t tmpfs none /proc && exec \"$0\"", bin + "/" + program};
+        l.directory = work;
+        l.rows = TALL;
+        l.environment = {"TERM=xterm-256color", "FAKE_CHILD_LOG=" + log};
+        if (!start_session(s, l)) return ::testing::AssertionFailure() << s.error;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(WithoutProc, TheMenuStartsItsOwnPrograms)
+{
+    write_file("ss_vor.dat", score_file(NAME, "0"));
+    ASSERT_TRUE(start_without_proc("vormenu"));
+    ASSERT_TRUE(main_menu_shown('a'));
+    ASSERT_TRUE(act({typed("a")}));
+    ASSERT_TRUE(child_running("vortest"));
+    EXPECT_TRUE(ran({{"vortest", {"exec"}}}));
+}
+
+TEST_F(WithoutProc, AProgramPlantedInTheWorkingDirectoryIsNeverRun)
+{
+    uninstall("vortest");
+    write_file("ss_vor.dat", score_file(NAME, "0"));
+    copy_program(FAKE_CHILD_PROGRAM, work + "/vortest");
+    copy_program(FAKE_CHILD_PROGRAM, work + "/vortest.exe");
+    ASSERT_TRUE(start_without_proc("vormenu"));
+    ASSERT_TRUE(main_menu_shown('a'));
+    ASSERT_TRUE(act({typed("a")}));
+    ASSERT_TRUE(ends_with(FAILED));
+    EXPECT_TRUE(shows_lines(capture(s), NO_SUCH_FILE, 25)) << screen_dump(s);
+    EXPECT_FALSE(fs::exists(log)) << "the planted program ran";
+}

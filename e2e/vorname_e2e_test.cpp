@@ -84,7 +84,7 @@ protected:
 
     std::string read_file(const std::string &name) const { return read_bytes(path(name)); }
 
-    std::set<std::string> files() const { return file_names(dir); }
+    std::set<std::string> files() const { return student_files(dir); }
 
     bool start(int rows = 25, int cols = 80, const std::vector<std::string> &environment = {})
     {

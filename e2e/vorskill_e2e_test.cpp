@@ -96,7 +96,7 @@ protected:
     }
     std::string path(const std::string &name) const { return dir + "/" + name; }
     void write_file(const std::string &name, const std::string &bytes) const { write_bytes(path(name), bytes); }
-    std::set<std::string> files() const { return file_names(dir); }
+    std::set<std::string> files() const { return student_files(dir); }
     // The exercise files of a kind: file first with ten questions, file first + 1 with count.
     void write_pair(int kind, int first, int count = 10, int padding_lines = 0)
     {

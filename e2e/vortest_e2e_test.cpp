@@ -8,6 +8,7 @@
 // real clock to see it tick by itself.
 #include "e2e/fixture.h"
 #include "e2e/harness.h"
+#include "e2e/kill_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -380,7 +382,7 @@ public:
 
     std::string read_file(const std::string &name) const { return read_bytes(path(name)); }
 
-    std::set<std::string> files() const { return file_names(dir); }
+    std::set<std::string> files() const { return student_files(dir); }
 
     void write_scores(int time_left, const std::string &answer_codes, int status = 1) const
     {
@@ -466,6 +468,8 @@ public:
 
     // ---- the clock
 
+    std::string preload;  // a library preloaded before the fake clock's
+
     // The fake clock: the program reads this time until it is set again.
     void set_clock(time_t t) const
     {
@@ -484,7 +488,7 @@ public:
     std::vector<std::string> fake_clock_environment() const
     {
         const char *asan = getenv("ASAN_OPTIONS");
-        return {"LD_PRELOAD=" FAKETIME_LIBRARY,
+        return {"LD_PRELOAD=" + (preload.empty() ? std::string() : preload + ":") + FAKETIME_LIBRARY,
                 "FAKETIME_TIMESTAMP_FILE=" + clock_path,
                 "FAKETIME_NO_CACHE=1",
                 "DONT_FAKE_MONOTONIC=1",  // the terminal's key timing keeps the real clock
@@ -1121,6 +1125,104 @@ TEST_F(Vortest, EscAt1234LeftWrites0754AndTheNextRunResumesThere)
     ASSERT_TRUE(clock_shows(754));
 }
 
+// Every answer is saved the moment it is given: killed at random moments of a
+// walk, the program never loses one, and the next run begins after the last.
+TEST_F(Vortest, KilledAtRandomMomentsItLosesNoAnswerAndResumesAfterTheLast)
+{
+    ASSERT_EQ(access(FAKETIME_LIBRARY, R_OK), 0) << FAKETIME_LIBRARY << " is missing: install libfaketime";
+    launch l;
+    l.program = VORTEST_PROGRAM;
+    l.directory = dir;
+    l.environment = fake_clock_environment();
+    kill_walk_result r = kill_walk(l, 50, 20261225);
+    EXPECT_EQ(r.first_failure, "");
+    EXPECT_EQ(r.kills, 50);
+    EXPECT_EQ(r.answers_lost, 0);
+    EXPECT_EQ(r.torn_files, 0);
+    EXPECT_EQ(r.wrong_resumes, 0);
+    EXPECT_GE(r.answers_recorded, 50) << "the walk answered too little to tell";
+    // the next write clears whatever temporary files the kills left
+    ASSERT_TRUE(begin(static_cast<int>(walk_score_codes(read_file("ss_vor.dat")).find('0')) + 1));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+    for (const std::string &name : files()) EXPECT_NE(name.compare(0, 11, "ss_vor.dat."), 0) << name;
+}
+
+TEST_F(Vortest, AReadOnlyScoreFileIsRefusedBeforeTheFirstQuestion)
+{
+    write_scores(FULL_TIME, codes("12"));
+    ASSERT_EQ(chmod(path("ss_vor.dat").c_str(), 0444), 0);
+    const std::string before = read_file("ss_vor.dat");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(ends_with(FAILED));
+    EXPECT_TRUE(screen_contains(s, "ERROR : can't open file WRITE_SCORES")) << screen_dump(s);
+    EXPECT_EQ(read_file("ss_vor.dat"), before);
+}
+
+TEST_F(Vortest, StartedAloneItTakesTheFoldersLockAndRefusesOneHeldByAnother)
+{
+    write_scores(FULL_TIME, codes("12"));
+    age_score_file();
+    const std::string before = read_file("ss_vor.dat");
+    // another copy of the suite, as its lock file shows it
+    int held = open(path("ss_vor.lck").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(write(held, "4321\n", 5), 5);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(ends_with(FAILED));
+    EXPECT_TRUE(screen_contains(s, "VOR SCIENCE is already running in this folder (process 4321).")) << screen_dump(s);
+    EXPECT_FALSE(s.entered_alternate_screen);
+    EXPECT_EQ(read_file("ss_vor.dat"), before);
+    EXPECT_EQ(identity(path("ss_vor.dat")).modified.tv_sec, 1000000000) << "the score file was written";
+    stop_session(s);
+
+    // once that copy has gone, the lock is free: Test Mode takes it and holds it
+    close(held);
+    ASSERT_TRUE(begin(3));
+    held = open(path("ss_vor.lck").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    EXPECT_NE(flock(held, LOCK_EX | LOCK_NB), 0) << "Test Mode runs without the lock";
+    close(held);
+    EXPECT_EQ(read_file("ss_vor.lck"), std::to_string(s.pid) + "\n");
+}
+
+// An endless or blocking input in a file's place: the program stops at once
+// with the reader's message, as for a damaged file, instead of reading on at
+// full speed or waiting at the open.
+TEST_F(Vortest, AnEndlessOrBlockingInputStopsItAtOnce)
+{
+    struct input_case {
+        const char *file;
+        const char *message;
+        bool fifo;  // else a link to /dev/zero
+    };
+    const input_case cases[] = {
+        {"ss_vor.dat", "ERROR : I/O error READ_SCORES", false},
+        {"ss_vor.dat", "ERROR : I/O error READ_SCORES", true},
+        {"vors05.dat", "ERROR : I/O error READ_FILE", true},
+        {"vors05.dat", "ERROR : I/O error READ_FILE", false},
+    };
+    for (const input_case &c : cases) {
+        write_scores(FULL_TIME, codes(""));
+        fs::remove(path(c.file));
+        if (c.fifo)
+            ASSERT_EQ(mkfifo(path(c.file).c_str(), 0644), 0);
+        else
+            fs::create_symlink("/dev/zero", path(c.file));
+        ASSERT_TRUE(start());
+        if (std::string(c.file) != "ss_vor.dat") {
+            ASSERT_TRUE(intro());
+            act({SPACE});
+        }
+        ASSERT_TRUE(ends_with(FAILED)) << c.file << (c.fifo ? " as a FIFO" : " -> /dev/zero");
+        EXPECT_TRUE(screen_contains(s, c.message)) << screen_dump(s);
+        stop_session(s);
+        fs::remove(path(c.file));
+        copy_regular_files(VOR_CONTENT_DIR, dir);
+    }
+}
+
 struct short_file_case {
     std::string name;
     bool review;  // Space at the choice, then Esc on question 1
@@ -1677,6 +1779,8 @@ struct damage_case {
     std::string answer_codes;
     std::vector<key> keys;  // after the introduction; none: the introduction never comes
     std::string message;
+    // the codes saved before the failure ("": the score file is not written)
+    std::string saved_codes = "";
 };
 void PrintTo(const damage_case &c, std::ostream *os) { *os << c.name; }
 
@@ -1701,6 +1805,11 @@ TEST_P(DamagedFiles, StopWithTheMessage23TimesAndExit99)
     for (int row = 23; row < 25; row++) EXPECT_EQ(frame_row_text(f, row), std::string(80, ' ')) << frame_dump(f);
     EXPECT_FALSE(s.alternate_screen) << "the message is on the screen the student is left with";
     EXPECT_TRUE(s.cursor_visible);
+    if (!c.saved_codes.empty()) {
+        // the answer given before the damaged question was saved at once
+        EXPECT_EQ(read_file("ss_vor.dat"), score_file(FULL_TIME, 1, c.saved_codes));
+        return;
+    }
     EXPECT_EQ(read_file("ss_vor.dat"), before);
     file_identity now = identity(path("ss_vor.dat"));
     EXPECT_EQ(now.modified.tv_sec, was.modified.tv_sec) << "the score file was written";
@@ -1729,17 +1838,17 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Vortest &t) { t.set_header(17, PASSAGE_NUMBER, 15); }, codes(P39.substr(0, 16)), {SPACE},
                     IO_ERROR_READ_FILE},
         damage_case{"choice_set_2_on_the_next_question", [](Vortest &t) { t.set_header(2, CHOICE_SET, 2); }, codes(""),
-                    {SPACE, typed("a")}, IO_ERROR_READ_FILE},
+                    {SPACE, typed("a")}, IO_ERROR_READ_FILE, codes("1")},
         damage_case{"graph_number_4_reached_by_F3", [](Vortest &t) { t.set_header(10, GRAPH_NUMBER, 4); },
                     codes(P39.substr(0, 10)), {SPACE, F3}, IO_ERROR_READ_FILE},
         damage_case{"missing_block_in_file_1", [](Vortest &t) { t.keep_blocks(1, 5); }, codes("1234"),
-                    {SPACE, typed("a")}, IO_ERROR_READ_FILE},
+                    {SPACE, typed("a")}, IO_ERROR_READ_FILE, codes("12341")},
         damage_case{"missing_block_in_file_3", [](Vortest &t) { t.keep_blocks(21, 9); }, codes(P39.substr(0, 28)),
-                    {SPACE, typed("a")}, IO_ERROR_READ_FILE},
+                    {SPACE, typed("a")}, IO_ERROR_READ_FILE, codes(P39.substr(0, 28) + "1")},
         damage_case{"missing_question_file", [](Vortest &t) { fs::remove(t.path("vors05.dat")); }, codes(""), {SPACE},
                     CANT_OPEN_READ_FILE},
         damage_case{"missing_second_question_file", [](Vortest &t) { fs::remove(t.path("vors06.dat")); },
-                    codes(P39.substr(0, 9)), {SPACE, typed("f")}, CANT_OPEN_READ_FILE},
+                    codes(P39.substr(0, 9)), {SPACE, typed("f")}, CANT_OPEN_READ_FILE, codes(P39.substr(0, 9) + "1")},
         damage_case{"missing_passage_file", [](Vortest &t) { fs::remove(t.path(passage_file_name(t.header(1, PASSAGE_NUMBER)))); },
                     codes(""), {SPACE}, CANT_OPEN_PAR_FILE},
         damage_case{"missing_help_file", [](Vortest &t) { fs::remove(t.path("vor_s.hlp")); }, codes(""), {},
@@ -2016,24 +2125,20 @@ INSTANTIATE_TEST_SUITE_P(Vortest, Crash, ::testing::Values(SIGSEGV, SIGBUS, SIGF
 TEST_F(Vortest, TheTimeAQuestionFileTakesToLoadCostsNoTestTime)
 {
     const std::string name = question_file_name(11);
-    const std::string bytes = read_file(name);
-    ASSERT_EQ(unlink(path(name).c_str()), 0);
-    ASSERT_EQ(mkfifo(path(name).c_str(), 0600), 0);
     write_scores(FULL_TIME, codes(P39.substr(0, 9)));
-    ASSERT_TRUE(begin(10));
+    // the opening of question file 2 is held up until the test lets it go
+    preload = HELD_OPEN_LIBRARY;
+    ASSERT_TRUE(begin(10, true, {"VOR_TEST_HELD_FILE=" + name}));
     ASSERT_TRUE(clock_shows(FULL_TIME));
     act({typed("g")});
-    // the pipe opens for writing once the program has opened it for reading
-    int fd = -1;
-    for (long long until = now_ns() + 5000000000LL; fd < 0 && now_ns() < until;) {
-        fd = open(path(name).c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd < 0) pump(s, 10);
+    bool opened = false;
+    for (long long until = now_ns() + 5000000000LL; !opened && now_ns() < until;) {
+        opened = access(path(name + ".opened").c_str(), F_OK) == 0;
+        if (!opened) pump(s, 10);
     }
-    ASSERT_GE(fd, 0) << "the program never opened " << name << "\n" << screen_dump(s);
+    ASSERT_TRUE(opened) << "the program never opened " << name << "\n" << screen_dump(s);
     set_clock(T0 + 120);
-    fcntl(fd, F_SETFL, 0);
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
+    write_bytes(path(name + ".go"), "");
     ASSERT_TRUE(question(11));
     EXPECT_TRUE(clock_shows(FULL_TIME)) << "the load was taken from the test time";
     act({ESC});

@@ -623,6 +623,40 @@ INSTANTIATE_TEST_SUITE_P(Vortutor, Hangup, ::testing::Values(SIGHUP, SIGTERM),
                              return std::string(info.param == SIGHUP ? "SIGHUP" : "SIGTERM");
                          });
 
+// The first choice of each question is in the score file the moment it is
+// made: a kill (a crash, a power cut) loses none, and the next run resumes
+// after the last.
+TEST_F(Vortutor, AFirstChoiceIsSavedAtOnceAndSurvivesAKill)
+{
+    write_scores(codes_with(1), 0);
+    ASSERT_TRUE(start_at(1));
+    ASSERT_TRUE(act({typed("c")}));
+    ASSERT_TRUE(shows(" INCORRECT CHOICE C "));
+    EXPECT_TRUE(scores_are(5, "3" + std::string(39, '0')));
+    ASSERT_TRUE(act({SPACE, typed("a")}));  // the second try changes nothing there
+    ASSERT_TRUE(shows(" BEST ANSWER A "));
+    ASSERT_TRUE(act({SPACE}));
+    ASSERT_TRUE(question_shown(2));
+    ASSERT_TRUE(act({typed("g")}));
+    ASSERT_TRUE(shows(" BEST ANSWER G "));
+    send_signal(s, SIGKILL);
+    ASSERT_TRUE(wait_exit(s)) << s.error;
+    EXPECT_TRUE(scores_are(5, "32" + std::string(38, '0')));
+    stop_session(s);
+    ASSERT_TRUE(start_at(3));
+}
+
+TEST_F(Vortutor, AReadOnlyScoreFileIsRefusedBeforeTheFirstQuestion)
+{
+    write_scores(codes_with(1), 0);
+    ASSERT_EQ(chmod(path("ss_vor.dat").c_str(), 0444), 0);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(ends_with(FAILED));
+    EXPECT_TRUE(screen_contains(s, "ERROR : can't open file WRITE_SCORES"));
+    EXPECT_FALSE(screen_contains(s, "QUESTION:"));
+    EXPECT_TRUE(scores_are(0, std::string(40, '0')));
+}
+
 TEST_F(Vortutor, MissingScoreFile)
 {
     ASSERT_TRUE(start());

@@ -20,10 +20,9 @@ int field_number(const char *s)
 
 void load_help_file(const char *file_name, char help_lines[][HELP_LINE_BYTES])
 {
-    FILE *f = fopen(file_name, "r");
-    if (!f) fatal_error(MSG_CANT_OPEN, "HELP_FILE");
+    FILE *f = open_input_file(file_name, "HELP_FILE");
     for (int n = 1; n <= 49; n++) {
-        if (!fgets(help_lines[n], HELP_LINE_BYTES, f)) {
+        if (!read_text_line(help_lines[n], HELP_LINE_BYTES, f)) {
             if (feof(f)) break;
             fatal_error(MSG_IO_ERROR, "HELP_FILE");
         }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // ---- program frame and console ----------------------------------------------
 extern unsigned char *screen_base;  // 80x25 cells: character byte, attribute byte
@@ -97,6 +98,16 @@ uint16_t window_getche(int slot);
 void wait_for_character(int slot, int ch);
 void screen_puts(int row, int col, const char *s, int attribute);
 void screen_putc(int row, int col, int ch, int attribute);
+
+// ---- input files --------------------------------------------------------------
+// Opens one of the suite's input files for reading, never waiting on it: a
+// missing file is fatal 7, anything but a regular file (a FIFO, a device, a
+// directory) fatal 8, both with the reader's context word.
+FILE *open_input_file(const char *file_name, const char *context, const char *mode = "r");
+// getc and fgets of a text file: a carriage return before a line feed is
+// dropped, so a CR LF line end reads as a line feed.
+int read_text_char(FILE *f);
+char *read_text_line(char *line, int size, FILE *f);
 
 // ---- help pages ---------------------------------------------------------------
 constexpr int HELP_LINES = 50;

@@ -1,5 +1,6 @@
 // vorskmnu: the skill-builder menu. Starts the exercise program for one of the
 // three passage kinds; Esc goes back to the main menu.
+#include "data/score.h"
 #include "kit/kit.h"
 #include "menus.h"
 #include "platform/platform.h"
@@ -26,6 +27,7 @@ const int skill_rows[3] = {3, 5, 7};
 
 int main()
 {
+    lock_workspace();  // before the screen is taken: a second copy here says so plainly
     start_up_checks(PROGRAM_VORSKMNU);
     load_help_file("menu1.hlp", help_line_buffer());
     for (;;) {

@@ -7,9 +7,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/auxv.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -338,16 +340,37 @@ void clock_sleep_until(time_t t)
 
 // ---- programs --------------------------------------------------------------
 
+namespace {
+// The folder the running program's file stands in: from /proc/self/exe, or
+// where /proc is not there from the name the program was started by, made
+// absolute; "" when neither tells (the programs are then never looked for
+// anywhere else, least of all in the student's folder).
+std::string own_folder()
+{
+    std::string path;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        self[n] = 0;
+        path = self;
+    } else {
+        const char *started = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
+        char resolved[PATH_MAX];
+        if (started && realpath(started, resolved)) path = resolved;
+    }
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+}  // namespace
+
 const char *program_path(const char *name)
 {
     static std::string path;
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = ".";
-    if (n > 0) {
-        self[n] = 0;
-        dir = self;
-        dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+    std::string dir = own_folder();
+    if (dir.empty()) {
+        path.clear();
+        return path.c_str();
     }
     std::string base = name;
     size_t slash = base.rfind('/');
@@ -378,6 +401,10 @@ std::vector<char *> pointers(std::vector<std::string> &strings)
 int program_run(const char *name, const char *const argv[], int *error)
 {
     std::string path = program_path(name);
+    if (path.empty()) {  // the program's own folder is unknown
+        *error = ENOENT;
+        return -1;
+    }
     auto env = environment_with_depth(suite_depth + 1);
     auto envp = pointers(env);
     if (started && !ended) backend->suspend();
@@ -401,6 +428,10 @@ int program_run(const char *name, const char *const argv[], int *error)
 void program_replace(const char *name, const char *const argv[])
 {
     std::string path = program_path(name);
+    if (path.empty()) {  // the program's own folder is unknown
+        errno = ENOENT;
+        return;
+    }
     auto env = environment_with_depth(suite_depth);
     auto envp = pointers(env);
     if (started && !ended) backend->suspend();

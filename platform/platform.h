@@ -75,7 +75,8 @@ void clock_sleep_until(time_t t);  // the screen is brought up to date first
 int program_run(const char *name, const char *const argv[], int *error);
 // Replace the running program; returns only on failure, with errno set.
 void program_replace(const char *name, const char *const argv[]);
-// Full path the loader would use for name (for messages and tests).
+// Full path the loader would use for name (for messages and tests): "" when
+// the running program's own folder cannot be found, which makes a start fail.
 const char *program_path(const char *name);
 
 // ---- life of the process ---------------------------------------------------

@@ -20,19 +20,6 @@ namespace {
 
 constexpr int KEY_FIRST_LINE = 23;  // characters of line 1 read, its line end included
 
-// One character of a file read as a text file: a carriage return and line
-// feed come as one line feed.
-int text_getc(FILE *f)
-{
-    int c = getc(f);
-    if (c == '\r') {
-        int d = getc(f);
-        if (d == '\n') return '\n';
-        if (d != EOF) ungetc(d, f);
-    }
-    return c;
-}
-
 bool is_best_answer(int code) { return code >= 1 && code <= 4; }
 
 void send_formatted(void (*sink)(const char *, size_t), const char *format, ...)
@@ -59,20 +46,19 @@ void send_formatted(void (*sink)(const char *, size_t), const char *format, ...)
 
 void read_key_file()
 {
-    FILE *f = fopen(KEY_FILE_NAME, "r");
-    if (!f) fatal_error(MSG_CANT_OPEN, "READ_SCORES");
+    FILE *f = open_input_file(KEY_FILE_NAME, "READ_SCORES");
     int c = EOF;
     int taken = 0;
-    while (taken < KEY_FIRST_LINE && (c = text_getc(f)) != EOF) {
+    while (taken < KEY_FIRST_LINE && (c = read_text_char(f)) != EOF) {
         taken++;
         if (c == '\n') break;
     }
     if (taken == 0) fatal_error(MSG_IO_ERROR, "READ_SCORES");
     short entries[KEY_ENTRIES] = {};
     int n = 0;
-    while ((c = text_getc(f)) != EOF) {
-        if (n < KEY_ENTRIES) entries[n++] = static_cast<short>(c >= '0' && c <= '9' ? c - '0' : 0);
-    }
+    // the two lines hold no more than the entries: what follows is never read
+    while (n < KEY_ENTRIES && (c = read_text_char(f)) != EOF)
+        entries[n++] = static_cast<short>(c >= '0' && c <= '9' ? c - '0' : 0);
     fclose(f);
     for (int q = 0; q < QUESTION_COUNT; q++) {
         answer_key[q] = entries[q];

@@ -129,6 +129,7 @@ void wait_space()
 
 int main()
 {
+    lock_workspace();  // before the screen is taken: a second copy here says so plainly
     start_up_checks(PROGRAM_VORSCORE);
     clear_tallies();
     clear_screen();

@@ -6,8 +6,8 @@
 # suite's own messages (no terminal, a terminal too small, a terminal type
 # the system does not know, content or programs missing), then prepares the
 # student's workspace and starts the suite there. The shipped content is
-# refreshed on every start; the student's own score file is made fresh only
-# when there is none.
+# refreshed on every start (but while another copy runs there); the student's
+# own score file is made fresh only when there is none.
 set -euo pipefail
 programs=$1
 content=$2
@@ -123,11 +123,15 @@ else
 fi
 
 error=$(mkdir -p "$workspace" 2>&1) || fail "the workspace can't be made: ${error#mkdir: }"
-find "$content" -maxdepth 1 -type f ! -name '.*' ! -name 'README*' -exec cp -f -t "$workspace/" {} + ||
-    fail "the content could not be copied into the workspace $workspace"
-if [ ! -s "$workspace/ss_vor.dat" ]; then
-    printf 'NEW STUDENT\n2100\n2100\n0\n99\n0000000000000000000000000000000000000000' >"$workspace/ss_vor.dat" ||
-        fail "the score file $workspace/ss_vor.dat can't be made"
+# A copy of the suite already running there (it holds the lock beside the
+# score file) keeps its files as they are; vorstart then says it is running.
+if ! command -v flock >/dev/null || flock -n "$workspace/ss_vor.lck" true 2>/dev/null; then
+    find "$content" -maxdepth 1 -type f ! -name '.*' ! -name 'README*' -exec cp -f -t "$workspace/" {} + ||
+        fail "the content could not be copied into the workspace $workspace"
+    if [ ! -s "$workspace/ss_vor.dat" ]; then
+        printf 'NEW STUDENT\n2100\n2100\n0\n99\n0000000000000000000000000000000000000000' >"$workspace/ss_vor.dat" ||
+            fail "the score file $workspace/ss_vor.dat can't be made"
+    fi
 fi
 cd "$workspace"
 exec "$programs/vorstart"

@@ -235,7 +235,14 @@ int show_test_question(int header_line)
     window_puts(0, choice_labels[h.choice_set], 7);
     int r = pick_test_answer(h);
     if (r == 0) r = ANSWER_SKIPPED;
-    if (r > 0) scores.answer_codes[current_question - 1] = static_cast<short>(r);
+    if (r > 0) {
+        scores.answer_codes[current_question - 1] = static_cast<short>(r);
+        // saved at once, with the time left now and the status Esc would
+        // write: a crash, a kill or a power cut loses no answer
+        long left = deadline - clock_seconds();
+        scores.time_left = static_cast<short>(left < 0 ? 0 : left);
+        save_scores();
+    }
     return r;
 }
 
@@ -266,6 +273,7 @@ int main()
     for (int k = 0; k < 5; k++) box_columns[k] = 6 * k + 2;
     clock_shown = true;
     loaded_passage = -1;
+    lock_workspace();  // before the screen is taken: a second copy here says so plainly
     start_up_checks(PROGRAM_VORTEST);
     question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
     help_lines = help_line_buffer();
@@ -275,10 +283,11 @@ int main()
     make_screen();
     load_help_file("vor_s.hlp", help_lines);
     read_scores(KEEP_ALL);
-    show_help_page(help_lines, 0);
-
     int q = 1;
     while (q <= QUESTION_COUNT && scores.answer_codes[q - 1] != ANSWER_UNSEEN) q++;
+    if (q <= QUESTION_COUNT) check_scores_writable();  // before the first answer, not after the last
+    show_help_page(help_lines, 0);
+
     if (q > QUESTION_COUNT) {
         show_session_status(STATUS_COMPLETED, "");
         exit(-99);

@@ -174,7 +174,7 @@ int count_entries(const char *name, int bytes)
     if (!f) return 0;
     std::vector<char> line(static_cast<size_t>(bytes));
     int n = 0;
-    while (fgets(line.data(), bytes, f)) n++;
+    while (read_text_line(line.data(), bytes, f)) n++;
     fclose(f);
     return n;
 }
@@ -773,7 +773,7 @@ void check_key()
     if (!usable(name)) return;
     FILE *f = fopen(name, "r");
     char title[KEY_TITLE_CHARS + 2];  // 23 characters with the line end, as the score program reads it
-    if (!fgets(title, sizeof title, f)) {
+    if (!read_text_line(title, sizeof title, f)) {
         report(name, 1, "empty: its first line can't be read");
         fclose(f);
         return;
@@ -782,7 +782,7 @@ void check_key()
         report(name, 1, "line 1 is longer than %d characters: the rest of it is read as answers", KEY_TITLE_CHARS);
     int digits[80];
     int n = 0, c;
-    while ((c = getc(f)) != EOF) {
+    while ((c = read_text_char(f)) != EOF) {
         if (n < 80) digits[n] = c;
         n++;
     }

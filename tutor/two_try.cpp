@@ -173,7 +173,10 @@ int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, ch
             break;
         }
         if (attempt == 1) {
-            if (two_try.answer_codes) two_try.answer_codes[q - 1] = static_cast<short>(k + 1);
+            if (two_try.answer_codes) {
+                two_try.answer_codes[q - 1] = static_cast<short>(k + 1);
+                if (two_try.answer_recorded) two_try.answer_recorded();
+            }
             previous_choice = k;
         } else if (k == previous_choice) {
             continue;  // the first miss can't be taken again

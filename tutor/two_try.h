@@ -43,6 +43,7 @@ struct two_try_program {
     int topic_column;           // window-0 column of "TOPIC: " on row 0; the name stands 6 further
     const char *student_name;   // "STUDENT: " and the name on row 0, or nullptr for none
     short *answer_codes;        // the first choice of question q goes to entry q - 1; nullptr: kept nowhere
+    void (*answer_recorded)();  // called once a first choice is in answer_codes (the program saves it), or nullptr
     int first_miss_key_width;   // the key line after a first miss is padded to this width
     const char *const *passage_file_names;  // 1 to passages
     int passages;

@@ -69,6 +69,8 @@ void set_up_question_routine()
     two_try.topic_column = 46;
     two_try.student_name = scores.student_name;
     two_try.answer_codes = scores.answer_codes;
+    // every first choice is saved at once: a crash or a kill loses none
+    two_try.answer_recorded = save_scores;
     two_try.first_miss_key_width = FIRST_MISS_KEY_WIDTH;
     two_try.passage_file_names = passage_file_names;
     two_try.passages = 14;
@@ -87,6 +89,7 @@ void set_up_question_routine()
 
 int main()
 {
+    lock_workspace();  // before the screen is taken: a second copy here says so plainly
     start_up_checks(PROGRAM_VORTUTOR);
     question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
     help_lines = help_line_buffer();
@@ -105,6 +108,7 @@ int main()
         show_topic_results(RESULTS_TEST_COMPLETED, help_lines);
         exit(-99);
     }
+    check_scores_writable();  // before the first answer, not after the last
     go_to_question_file((q - 1) / 10 + 1, (q - 1) % 10);
     show_help_page(help_lines, 0);
 

@@ -1,0 +1,65 @@
+// Preloaded into a program under test: holds up the opening of one file, so
+// that a test can make a load take as long as it likes. VOR_TEST_HELD_FILE
+// names the file (by its last path component); when the program opens it, an
+// empty "NAME.opened" appears in the current folder, and the open goes on once
+// the test has made "NAME.go" there (or after 20 seconds).
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE
+#endif
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void hold_if_named(const char *path)
+{
+    const char *held = getenv("VOR_TEST_HELD_FILE");
+    if (!held || !*held || !path) return;
+    const char *base = strrchr(path, '/');
+    base = base ? base + 1 : path;
+    if (strcmp(base, held) != 0) return;
+    std::string opened = std::string(held) + ".opened", go = std::string(held) + ".go";
+    static auto real_open = reinterpret_cast<int (*)(const char *, int, ...)>(dlsym(RTLD_NEXT, "open"));
+    int fd = real_open(opened.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) close(fd);
+    for (int i = 0; i < 2000 && access(go.c_str(), F_OK) != 0; i++) {
+        struct timespec ts = {0, 10 * 1000 * 1000};
+        nanosleep(&ts, nullptr);
+    }
+}
+
+}  // namespace
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    static auto real = reinterpret_cast<int (*)(const char *, int, ...)>(dlsym(RTLD_NEXT, "open"));
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = static_cast<mode_t>(va_arg(ap, int));
+        va_end(ap);
+    }
+    hold_if_named(path);
+    return real(path, flags, mode);
+}
+
+extern "C" int open64(const char *path, int flags, ...)
+{
+    static auto real = reinterpret_cast<int (*)(const char *, int, ...)>(dlsym(RTLD_NEXT, "open64"));
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = static_cast<mode_t>(va_arg(ap, int));
+        va_end(ap);
+    }
+    hold_if_named(path);
+    return real(path, flags, mode);
+}
