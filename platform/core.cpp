@@ -21,7 +21,7 @@
 
 extern char **environ;
 
-pc_state pc = {3, 0, 0, true};
+pc_state pc = {3, 0, 0, true, false};
 
 namespace {
 
@@ -545,6 +545,8 @@ void platform_start()
 }
 
 bool platform_started() { return started && !ended; }
+
+void platform_cursor_in_field(bool in_field) { pc.cursor_in_field = in_field; }
 
 void platform_present()
 {

@@ -93,3 +93,6 @@ void platform_present();
 // the process then ends with status 128 + signal.
 void platform_on_hangup(void (*handler)());
 bool platform_started();
+// The terminal's cursor is shown only while a key is read into a text field
+// (the student's name): elsewhere the screen has none to show.
+void platform_cursor_in_field(bool in_field);

@@ -304,7 +304,7 @@ void present()
     } else {
         if (shown_mode == 4) leave_picture();
         show_text_page();
-        if (pc.cursor_shown && pc.cursor_row >= 0 && pc.cursor_row < SCREEN_ROWS && pc.cursor_col >= 0 &&
+        if (pc.cursor_shown && pc.cursor_in_field && pc.cursor_row >= 0 && pc.cursor_row < SCREEN_ROWS && pc.cursor_col >= 0 &&
             pc.cursor_col < SCREEN_COLS) {
             curs_set(1);
             move(pc.cursor_row, pc.cursor_col);
@@ -313,11 +313,11 @@ void present()
         }
     }
     shown_mode = pc.mode;
-    refresh();
     if (!first_screen_shown) {
         first_screen_shown = true;
         discard_typed_keys();  // typed before there was anything to answer
     }
+    refresh();
 }
 
 // The sequences the terminal's description names for the keys the programs use.
@@ -499,6 +499,16 @@ void end(bool leave_alternate)
 void emergency_restore(bool leave_alternate)
 {
     if (!have_termios) return;
+    // Output held up goes on: the terminal is given back whole, and the
+    // restore below cannot wait behind it for ever. Output stopped by Ctrl-S
+    // starts again when the terminal stops taking Ctrl-S (the kernel starts
+    // it then); the saved modes below bring Ctrl-S back.
+    struct termios now;
+    if (tcgetattr(STDIN_FILENO, &now) == 0 && (now.c_iflag & IXON)) {
+        now.c_iflag &= ~IXON;
+        tcsetattr(STDIN_FILENO, TCSANOW, &now);
+    }
+    tcflow(STDOUT_FILENO, TCOON);
     size_t n = leave_alternate ? restore_length : restore_alternate_from;
     ssize_t ignored = write(STDOUT_FILENO, restore_string, n);
     (void)ignored;
