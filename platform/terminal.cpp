@@ -447,12 +447,17 @@ void write_cap(const char *cap)
 // Steps out of curses with the screen left to the suite: endwin would always
 // send the string that leaves the alternate screen, so the terminal is given
 // its modes back by hand and the alternate screen stays.
-void step_out()
+void give_back_modes()
 {
     curs_set(1);  // through curses, which keeps track of it
     fflush(stdout);
     ssize_t ignored = write(STDOUT_FILENO, restore_string, restore_alternate_from);
     (void)ignored;
+}
+
+void step_out()
+{
+    give_back_modes();
     reset_shell_mode();
 }
 
@@ -486,10 +491,7 @@ void end(bool leave_alternate)
         screen = nullptr;
         return;
     }
-    curs_set(1);
-    fflush(stdout);
-    ssize_t ignored = write(STDOUT_FILENO, restore_string, restore_alternate_from);
-    (void)ignored;
+    give_back_modes();
     endwin();
     fflush(stdout);
     delscreen(screen);
