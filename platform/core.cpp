@@ -179,7 +179,6 @@ void install_signal_handlers()
     sa.sa_handler = on_quit_signal;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
-    start_watcher();
     // the crash handlers run on a stack of their own, so that a stack that
     // overflowed still gives the terminal back
     static char crash_stack[64 * 1024];
@@ -535,6 +534,10 @@ void platform_start()
     fill_text_page(colour_memory);
     fill_text_page(mono_memory);
     install_signal_handlers();
+    // On a real terminal a program may be held up outside its key waits (its
+    // output stopped, a slow file): the watcher ends it then. The headless
+    // display of the tests has no such waits.
+    if (backend == &terminal_backend) start_watcher();
     startup_mode = backend->start();
     pc.mode = startup_mode;
     pc.cursor_row = pc.cursor_col = 0;
@@ -571,6 +574,7 @@ void platform_reset_for_test()
     ended = false;
     type_ahead_first = type_ahead_count = 0;
     quit_signal = 0;
+    quit_taken = QUIT_NOBODY;
     for (int &fd : wake_pipe) {
         if (fd >= 0) close(fd);
         fd = -1;
