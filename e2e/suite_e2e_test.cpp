@@ -188,6 +188,28 @@ TEST_F(Suite, ClosingTheWindowDuringATestSavesItAndLeavesNothingRunning)
     EXPECT_EQ(lines[5].substr(0, 2), "20") << "question 1 answered B, question 2 seen";
 }
 
+// The same in Tutorial Mode: the first try at question 1 is kept.
+TEST_F(Suite, ClosingTheWindowDuringTheTutorialSavesItAndLeavesNothingRunning)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(to_menu());
+    send_text(s, "c");
+    ASSERT_TRUE(shows("SPACE BAR"));
+    send_text(s, " ");
+    ASSERT_TRUE(shows(QUESTION));
+    send_text(s, "a");
+    wait_quiet(s, 300);
+    pid_t menu = s.pid, tutorial = started_child();
+    ASSERT_GT(tutorial, 0) << "Tutorial Mode runs as the menu's child";
+    close(s.master);
+    s.master = -1;
+    EXPECT_TRUE(all_gone({menu, tutorial}, 3000));
+    std::vector<std::string> lines = score_lines();
+    ASSERT_EQ(lines.size(), 6u) << score_file();
+    EXPECT_EQ(lines[3], "5") << "Tutorial Mode in progress";
+    EXPECT_EQ(lines[5][0], '1') << "question 1 tried with A";
+}
+
 // A terminating signal to the menu while a program of the suite runs: the
 // menu passes it on and waits for it; the program saves, both end, and the
 // terminal is given back.
