@@ -474,27 +474,23 @@ TEST_F(Vorexpl, IncorrectOverATestWithEveryAnswerCorrectFindsNothing)
 
 class NothingPasses : public Vorexpl, public ::testing::WithParamInterface<int> {};
 
-TEST_P(NothingPasses, FromAnyButTheFirstFileTheSearchTurnsAtBothEndsUntilEsc)
+// From question 11, 21 or 31 the search meets -LAST QUESTION- first; turned
+// back there it has passed over every question by question 1, and reports
+// that nothing matches instead of going round for ever.
+TEST_P(NothingPasses, FromAnyButTheFirstFileTheSearchTurnsOnceThenReportsNoMatches)
 {
     scores(tc::all_wrong());
     ASSERT_TRUE(start());
     ASSERT_TRUE(choose(3, GetParam()));
-    for (int turn = 0; turn < 3; turn++) {
-        ASSERT_TRUE(message(LAST)) << "turn " << turn;
-        EXPECT_FALSE(screen_contains(s, FIRST));
-        EXPECT_EQ(text_at(s, SEARCHING_ROW, SEARCHING_COL, 17), SEARCHING) << "the search overlay behind the message";
-        EXPECT_EQ(cell_at(s, SEARCHING_ROW, SEARCHING_COL).fg, LIGHT_RED);
-        EXPECT_FALSE(screen_contains(s, "QUESTION:")) << screen_dump(s);
-        ASSERT_TRUE(leave_message(LAST));
-        ASSERT_TRUE(message(FIRST)) << "turn " << turn;
-        EXPECT_EQ(text_at(s, SEARCHING_ROW, SEARCHING_COL, 17), SEARCHING);
-        ASSERT_TRUE(leave_message(FIRST));
-    }
     ASSERT_TRUE(message(LAST));
-    send_key(s, VTERM_KEY_ESCAPE);
+    EXPECT_FALSE(screen_contains(s, FIRST));
+    EXPECT_EQ(text_at(s, SEARCHING_ROW, SEARCHING_COL, 17), SEARCHING) << "the search overlay behind the message";
+    EXPECT_EQ(cell_at(s, SEARCHING_ROW, SEARCHING_COL).fg, LIGHT_RED);
+    EXPECT_FALSE(screen_contains(s, "QUESTION:")) << screen_dump(s);
+    ASSERT_TRUE(leave_message(LAST));
+    ASSERT_TRUE(ok(wait_for_text(s, NO_MATCHES)));
+    EXPECT_FALSE(screen_contains(s, FIRST)) << screen_dump(s);
     ASSERT_TRUE(filter_list());
-    EXPECT_FALSE(screen_contains(s, NO_MATCHES)) << screen_dump(s);
-    EXPECT_FALSE(screen_contains(s, SEARCHING)) << screen_dump(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vorexpl, NothingPasses, ::testing::Values(3, 5, 7),

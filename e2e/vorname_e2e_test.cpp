@@ -197,8 +197,10 @@ TEST_P(ChoosingYes, NameAbcWritesAFreshScoreFile)
 {
     write_file("ss_vor.dat", OLD_SCORES);
     ASSERT_TRUE(start_dialog());
+    EXPECT_FALSE(s.cursor_visible) << "a cursor on the dialog, where nothing is typed";
     ASSERT_TRUE(act(GetParam().choose));
     ASSERT_TRUE(shows(NAME_PROMPT));
+    EXPECT_TRUE(s.cursor_visible) << "no cursor in the name field";
     int row = -1, col = -1;
     ASSERT_TRUE(frame_find(capture(s), NAME_PROMPT, &row, &col));
     EXPECT_EQ(row, FIELD_ROW);

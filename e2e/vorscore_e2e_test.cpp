@@ -760,9 +760,9 @@ INSTANTIATE_TEST_SUITE_P(
         not_selected_case{"LPDEST_names_no_queue", {"vorprint"}, "vorprint", "", {"LPDEST=nosuch"}, ""}),
     [](const ::testing::TestParamInfo<not_selected_case> &info) { return std::string(info.param.name); });
 
-// A spooler that takes the connection but never answers (stopped), and one that
-// is gone. libcups' own calls would wait a minute or more on the first: the
-// notice must come within about a second, and the keys work after it. The wait
+// A spooler that takes the connection but never answers (stopped): libcups'
+// own calls would wait a minute or more on it; the notice must come within
+// about a second, and the keys work after it. The wait
 // for the notice is the hang check: it allows a few times the second.
 TEST_F(Vorscore, BusyWhenTheSpoolerDoesNotAnswer)
 {
@@ -794,12 +794,13 @@ TEST_F(Vorscore, BusyWhenTheSpoolerDoesNotAnswer)
     EXPECT_EQ(cups.jobs("all"), 0) << "nothing is printed";
 }
 
-TEST_F(Vorscore, BusyWhenTheSpoolerIsGone)
+// A spooler that has ended leaves nothing to wait for: no printer is selected.
+TEST_F(Vorscore, NotSelectedWhenTheSpoolerIsGone)
 {
     ASSERT_TRUE(start_spooler());
     ASSERT_TRUE(start_results());
     cups.stop();
-    expect_notice(BUSY);
+    expect_notice(NOT_SELECTED);
     send_key(s, VTERM_KEY_ESCAPE);
     ASSERT_TRUE(ends_with(LEFT_NORMALLY));
 }

@@ -2146,4 +2146,119 @@ TEST_F(Vortest, TheTimeAQuestionFileTakesToLoadCostsNoTestTime)
     EXPECT_EQ(read_file("ss_vor.dat"), score_file(FULL_TIME, 1, codes(P39.substr(0, 9) + "2")));
 }
 
+// ---- keys as terminals send them ------------------------------------------------------
+
+// Bytes a terminal sends for a key, whatever the description TERM names says.
+// A terminal that calls itself vt100 knows no F5-F10 and names other bytes
+// for F1-F4 than an xterm sends: the common sequences still give the keys,
+// and an unknown sequence is read whole and ignored, never taken as Esc,
+// which would leave the test.
+struct raw_key_case {
+    const char *name;
+    const char *term;
+    std::string bytes;
+    std::function<bool(const frame &)> after;
+};
+void PrintTo(const raw_key_case &c, std::ostream *os) { *os << c.name; }
+class RawKeys : public Vortest, public ::testing::WithParamInterface<raw_key_case> {};
+
+bool clock_hidden_on_question_1(const frame &f)
+{
+    return question_on_screen(f, 1, 0) && frame_text(f, CLOCK_ROW, CLOCK_COL, 16) == std::string(16, ' ');
+}
+bool still_on_question_1(const frame &f)
+{
+    return question_on_screen(f, 1, 0) && frame_text(f, CLOCK_ROW, CLOCK_COL, 16) != std::string(16, ' ');
+}
+
+TEST_P(RawKeys, AreTheKeysTheyStandFor)
+{
+    const raw_key_case &c = GetParam();
+    write_scores(FULL_TIME, codes(""));
+    ASSERT_TRUE(begin(1, true, {std::string("TERM=") + c.term}));
+    send_text(s, c.bytes);
+    ASSERT_TRUE(settled(c.after, "the screen after the key"));
+    wait_quiet(s, 200);
+    EXPECT_TRUE(c.after(capture(s))) << screen_dump(s);
+    EXPECT_TRUE(is_running(s)) << "the test was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vortest, RawKeys,
+    ::testing::Values(raw_key_case{"xterm_F7_on_vt100", "vt100", "\033[18~", clock_hidden_on_question_1},
+                      raw_key_case{"xterm_F8_on_vt100", "vt100", "\033[19~", status_open},
+                      raw_key_case{"xterm_F1_on_vt100", "vt100", "\033OP", help_open},
+                      raw_key_case{"vt220_F1_on_vt100", "vt100", "\033[11~", help_open},
+                      raw_key_case{"linux_console_F1_on_xterm", "xterm-256color", "\033[[A", help_open},
+                      raw_key_case{"Alt_7_is_F7", "xterm-256color", "\0337", clock_hidden_on_question_1},
+                      raw_key_case{"shift_F7_is_F7", "xterm-256color", "\033[18;2~", clock_hidden_on_question_1},
+                      raw_key_case{"unknown_csi_is_ignored", "vt100", "\033[99~", still_on_question_1},
+                      raw_key_case{"unknown_ss3_is_ignored", "xterm-256color", "\033OZ", still_on_question_1},
+                      raw_key_case{"focus_report_is_ignored", "xterm-256color", "\033[I", still_on_question_1}),
+    [](const ::testing::TestParamInfo<raw_key_case> &info) { return std::string(info.param.name); });
+
+// ---- what is typed where nothing asks for it --------------------------------------------
+
+// Keys pressed while the notice asks for a larger terminal were not meant for
+// the question under it: once the terminal is large enough again, question 1
+// stands as it was, unanswered.
+TEST_F(Vortest, KeysPressedAtTheSizeNoticeAreDropped)
+{
+    write_scores(FULL_TIME, codes(""));
+    ASSERT_TRUE(begin(1));
+    resize_session(s, 20, 70);
+    ASSERT_TRUE(wait_for_text(s, "Please enlarge the terminal")) << s.error;
+    send_text(s, "b");
+    wait_quiet(s, 200);
+    resize_session(s, 25, 80);
+    ASSERT_TRUE(question(1, 0));
+    wait_quiet(s, 200);
+    EXPECT_TRUE(question_on_screen(capture(s), 1, 0)) << screen_dump(s);
+    send_key(s, VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(wait_exit(s));
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(FULL_TIME, 1, codes(""))) << "question 1 was answered unseen";
+}
+
+// The terminal's cursor stands only where the student types: not on the
+// question screen.
+TEST_F(Vortest, NoCursorOnTheQuestionScreen)
+{
+    write_scores(FULL_TIME, codes(""));
+    ASSERT_TRUE(begin(1));
+    EXPECT_FALSE(s.cursor_visible) << screen_dump(s);
+    send_key(s, static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
+    ASSERT_TRUE(settled(help_open, "the help page"));
+    EXPECT_FALSE(s.cursor_visible);
+}
+
+// ---- a signal while the program is busy elsewhere ---------------------------------------
+
+// Output held up (Ctrl-S) keeps the program in its write to the terminal, not
+// in a key wait: a terminating signal still ends it within about a second,
+// the answers saved, and the terminal comes back whole once output goes on.
+TEST_F(Vortest, ASignalWhileTheOutputIsHeldUpStillEndsTheTest)
+{
+    write_scores(FULL_TIME, codes(""));
+    ASSERT_TRUE(begin(1));
+    send_text(s, "b");
+    ASSERT_TRUE(question(2, 0));
+    send_char(s, 's', VTERM_MOD_CTRL);  // XOFF: the terminal takes no more output
+    wait_quiet(s, 100);
+    send_key(s, static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));  // the help page: the program blocks writing it
+    wait_quiet(s, 300);
+    long long sent = now_ns();
+    send_signal(s, SIGTERM);
+    while (is_running(s) && now_ns() - sent < 3000LL * 1000000) usleep(5000);
+    long long ended_ms = (now_ns() - sent) / 1000000;
+    ASSERT_FALSE(is_running(s)) << "the program did not end while its output was held up";
+    EXPECT_LT(ended_ms, 1500) << "about a second at most";
+    RecordProperty("held_up_signal_to_exit_ms", static_cast<int>(ended_ms));
+    printf("signal to exit with the output held up: %lld ms\n", ended_ms);
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(FULL_TIME, 1, codes("2")));
+    send_char(s, 'q', VTERM_MOD_CTRL);  // XON
+    wait_quiet(s, 300);
+    EXPECT_FALSE(s.alternate_screen) << "the alternate screen was not left\n" << screen_dump(s);
+    EXPECT_EQ(key_bytes(s, VTERM_KEY_UP), "\x1b[A") << "the keypad stays in application mode";
+}
+
 }  // namespace

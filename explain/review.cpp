@@ -11,6 +11,7 @@ int filter = FILTER_ALL;
 int search_direction = 0;
 int matched_correct = 0, matched_incorrect = 0;
 int last_counted_question = 0;
+uint64_t passed_over = 0;
 int loaded_passage = 0;
 int current_question = 0;
 
@@ -115,6 +116,14 @@ int answer_label_index(int code, int choice_set)
     return code + (choice_set == 1 ? 4 : 0);
 }
 
+void reset_search_counts()
+{
+    matched_correct = 0;
+    matched_incorrect = 0;
+    last_counted_question = 0;
+    passed_over = 0;
+}
+
 filter_verdict filter_question(int question, int best, int student)
 {
     // A search that turns at the first or last question looks at that
@@ -127,15 +136,16 @@ filter_verdict filter_question(int question, int best, int student)
             matched_incorrect++;
     }
     last_counted_question = question;
-    if (question == QUESTION_COUNT && matched_correct == QUESTION_COUNT && filter == FILTER_INCORRECT)
-        return VERDICT_NONE_INCORRECT;
-    if (question == QUESTION_COUNT && matched_incorrect == QUESTION_COUNT && filter == FILTER_CORRECT)
-        return VERDICT_NONE_CORRECT;
-    if ((filter == FILTER_CORRECT && student != best) || (filter == FILTER_INCORRECT && student == best))
-        return VERDICT_PASS_OVER;
-    matched_correct = 0;
-    matched_incorrect = 0;
-    last_counted_question = 0;
+    bool passes = filter == FILTER_ALL || (filter == FILTER_CORRECT) == (student == best);
+    if (!passes && question >= 1 && question <= QUESTION_COUNT) {
+        // A search that has turned at an end and come round has passed over
+        // every question once it has seen each of the 40, wherever it began.
+        passed_over |= 1ULL << (question - 1);
+        if (passed_over == (1ULL << QUESTION_COUNT) - 1)
+            return filter == FILTER_INCORRECT ? VERDICT_NONE_INCORRECT : VERDICT_NONE_CORRECT;
+    }
+    if (!passes) return VERDICT_PASS_OVER;
+    reset_search_counts();
     return VERDICT_SHOW;
 }
 

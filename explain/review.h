@@ -7,6 +7,8 @@
 #include "kit/kit.h"
 #include "present/question.h"
 
+#include <cstdint>
+
 // Which questions a walk shows.
 constexpr int FILTER_ALL = 0;
 constexpr int FILTER_CORRECT = 1;    // answered with the best answer
@@ -43,6 +45,11 @@ extern int search_direction;
 // by whether the student's answer was the best one.
 extern int matched_correct, matched_incorrect;
 extern int last_counted_question;  // the question the counters took last, 0 for none
+// The questions a search has passed over since the last question shown, bit
+// q-1 for question q.
+extern uint64_t passed_over;
+// Sets the search counters and passed_over to nothing passed over.
+void reset_search_counts();
 extern int loaded_passage;    // passage_number of the passage in passage_lines, 0 for none
 extern int current_question;  // question_number of the question examined last
 

@@ -52,8 +52,7 @@ TEST_P(FilterDecision, ShowsPassesOverOrReportsNothingFound)
 {
     const filter_case &c = GetParam();
     filter = c.filter;
-    matched_correct = matched_incorrect = 0;
-    last_counted_question = 0;
+    reset_search_counts();
     std::string verdicts;
     int previous = 0;
     for (int q : c.examined) {
@@ -94,12 +93,22 @@ INSTANTIATE_TEST_SUITE_P(
                     with(with(tc::all_correct(), 5, '9'), 6, '0'), range(1, 8), "PPPPSSPP"},
         filter_case{"correct_shows_correct_answers", FILTER_CORRECT, with(tc::all_wrong(), 3, '0' + tc::best_of(3)),
                     range(1, 4), "PPSP"},
-        // A search from question 11 has passed over 30 questions on reaching
-        // 40; after turning back at the ends it has passed over more than 40.
-        filter_case{"from_11_never_reports", FILTER_CORRECT, tc::all_wrong(),
-                    range(11, 40) + range(40, 1) + range(1, 40), std::string(110, 'P')},
-        filter_case{"from_31_never_reports", FILTER_INCORRECT, tc::all_correct(),
-                    range(31, 40) + range(40, 1) + range(1, 40), std::string(90, 'P')},
+        // A search from question 11, 21 or 31 turns back at 40 and reports
+        // that nothing matches on the question that completes all 40, before
+        // it would turn again at question 1.
+        filter_case{"from_11_reports_when_back_at_1", FILTER_CORRECT, tc::all_wrong(), range(11, 40) + range(40, 1),
+                    std::string(69, 'P') + "C"},
+        filter_case{"from_21_reports_when_back_at_1", FILTER_CORRECT, tc::all_wrong(), range(21, 40) + range(40, 1),
+                    std::string(59, 'P') + "C"},
+        filter_case{"from_31_reports_when_back_at_1", FILTER_INCORRECT, tc::all_correct(),
+                    range(31, 40) + range(40, 1), std::string(49, 'P') + "I"},
+        // A backward search from 31 that turns at 1 completes the 40 at 40.
+        filter_case{"from_31_backward_reports_at_40", FILTER_CORRECT, tc::all_wrong(), range(31, 1) + range(1, 40),
+                    std::string(31 + 1 + 29 + 1 + 8, 'P') + "C"},
+        // One question that matches, met after the turn, is shown.
+        filter_case{"from_11_finds_question_5_after_the_turn", FILTER_CORRECT,
+                    with(tc::all_wrong(), 5, '0' + tc::best_of(5)), range(11, 40) + range(40, 5),
+                    std::string(30 + 1 + 29 + 5, 'P') + "S"},
         // A walk from 1 whose first step goes backward looks at question 1
         // twice; counted once, the search reports that nothing matches.
         filter_case{"from_1_backward_first_reports_nothing_found", FILTER_CORRECT, tc::all_wrong(),
@@ -676,7 +685,7 @@ TEST_F(ReviewScreen, NothingFoundReportsAtQuestionFortyOnly)
     EXPECT_TRUE(shots.empty());
 
     filter = FILTER_INCORRECT;
-    matched_correct = matched_incorrect = 0;
+    reset_search_counts();
     for (int q = 1; q <= 40; q++) answer(q, tc::best_of(q));
     for (int q = 1; q < 40; q++) ASSERT_EQ(review(q, {}), 0) << q;
     EXPECT_EQ(review(40, {}), REVIEW_NONE_INCORRECT);

@@ -183,9 +183,7 @@ void explanation_pass()
     passes_begun++;
 
     current_index = 0;
-    matched_correct = 0;
-    matched_incorrect = 0;
-    last_counted_question = 0;
+    reset_search_counts();
     choose_filter();
     choose_start();
     load_explain_file(current_file);

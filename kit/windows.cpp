@@ -1,6 +1,7 @@
 // Overlapping text windows drawn straight into video memory. Each window saves
 // the cells it covers when it is shown and puts them back when it is removed.
 #include "kit.h"
+#include "platform/platform.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -98,7 +99,9 @@ void show(int slot, int style)
 uint16_t read_key(window_slot &w, int slot, bool echo)
 {
     window_xy(slot, w.cur_row, w.cur_col);
+    platform_cursor_in_field(echo);
     uint16_t key = get_key();
+    platform_cursor_in_field(false);
     int ch = key & 0xFF;
     if (ch == 0) return key;
     if (echo) {

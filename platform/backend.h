@@ -32,6 +32,7 @@ struct pc_state {
     int mode;            // current video mode
     int cursor_row, cursor_col;
     bool cursor_shown;
+    bool cursor_in_field;  // a key is read into a text field: the cursor marks where it goes
 };
 extern pc_state pc;
 const unsigned char *current_text_page();  // page shown in the current text mode

@@ -3,6 +3,7 @@
 #include "platform.h"
 #include "backend.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,16 +11,19 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/auxv.h>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 extern char **environ;
 
-pc_state pc = {3, 0, 0, true};
+pc_state pc = {3, 0, 0, true, false};
 
 namespace {
 
@@ -33,6 +37,7 @@ int headless_mode = 3;
 int startup_mode = 3;
 bool started = false;
 bool ended = false;
+bool presenting_suspended = false;  // the display is stepped aside for good: nothing more is shown
 int suite_depth = 0;  // 0: started by the user; n: n programs of the suite above
 
 // Keys read ahead while the program slept or asked whether one was waiting,
@@ -45,6 +50,16 @@ volatile sig_atomic_t quit_signal = 0;
 int wake_pipe[2] = {-1, -1};
 void (*hangup_handler)() = nullptr;
 
+// Who ends the program after a terminating signal: the program itself at its
+// next key wait (or its wait for a child), or, when it is busy elsewhere for
+// longer than QUIT_GRACE_MS, the watcher thread.
+enum { QUIT_NOBODY, QUIT_PROGRAM, QUIT_WATCHER };
+std::atomic<int> quit_taken{QUIT_NOBODY};
+constexpr int QUIT_GRACE_MS = 500;
+int watcher_pipe[2] = {-1, -1};
+bool watcher_started = false;
+// How long a menu waits for its child to end after passing a signal on.
+constexpr int CHILD_END_MS = 2000;
 void fill_text_page(unsigned char *page)
 {
     for (int i = 0; i < TEXT_PAGE_BYTES; i += 2) {
@@ -76,6 +91,10 @@ void act_on_quit_signal()
 {
     int sig = quit_signal;
     if (!sig) return;
+    int nobody = QUIT_NOBODY;
+    if (!quit_taken.compare_exchange_strong(nobody, QUIT_PROGRAM) && nobody != QUIT_PROGRAM) {
+        for (;;) pause();  // the watcher is ending the program
+    }
     if (hangup_handler) {
         void (*handler)() = hangup_handler;
         hangup_handler = nullptr;
@@ -91,12 +110,56 @@ void on_quit_signal(int sig)
 {
     int saved = errno;
     if (!quit_signal) quit_signal = sig;
-    if (wake_pipe[1] >= 0) {
-        char c = 1;
-        ssize_t ignored = write(wake_pipe[1], &c, 1);
-        (void)ignored;
-    }
+    char c = 1;
+    ssize_t ignored;
+    if (wake_pipe[1] >= 0) ignored = write(wake_pipe[1], &c, 1);
+    if (watcher_pipe[1] >= 0) ignored = write(watcher_pipe[1], &c, 1);
+    (void)ignored;
     errno = saved;
+}
+
+// A real half second, whatever a clock-moving library makes of the clock.
+void sleep_ms_really(int ms)
+{
+    struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+    while (syscall(SYS_clock_nanosleep, CLOCK_MONOTONIC, 0, &ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+// The watcher: a thread that sleeps until a terminating signal comes. When the
+// program has not taken it up within the grace time (it is busy reading, or
+// its output is held up), the watcher saves as the program would, gives the
+// terminal back and ends the process.
+void *watch_for_quit(void *)
+{
+    char c;
+    while (read(watcher_pipe[0], &c, 1) != 1) {
+        if (errno != EINTR) return nullptr;
+    }
+    sleep_ms_really(QUIT_GRACE_MS);
+    int nobody = QUIT_NOBODY;
+    if (!quit_taken.compare_exchange_strong(nobody, QUIT_WATCHER)) return nullptr;
+    int sig = quit_signal;
+    if (hangup_handler) hangup_handler();
+    if (backend && started && !ended) backend->emergency_restore(suite_depth == 0);
+    signal(sig, SIG_DFL);
+    kill(getpid(), sig);
+    _exit(128 + sig);
+}
+
+void start_watcher()
+{
+    if (watcher_started || pipe(watcher_pipe) != 0) return;
+    for (int fd : watcher_pipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(watcher_pipe[1], F_SETFL, O_NONBLOCK);
+    // the thread takes no signals: they go to the program
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    pthread_t thread;
+    watcher_started = pthread_create(&thread, nullptr, watch_for_quit, nullptr) == 0;
+    if (watcher_started) pthread_detach(thread);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void on_crash(int sig)
@@ -313,10 +376,15 @@ bool bios_key_waiting(time_t wake_at)
 
 // ---- clock -----------------------------------------------------------------
 
+// The seconds of the same clock that the key wait's sleep to the next second
+// is reckoned on: time() reads a coarser copy that lags it by some
+// milliseconds, and would still show the old second on waking.
 time_t clock_seconds()
 {
     if (clock_simulated) return static_cast<time_t>(clock_simulated_ms / 1000);
-    return time(nullptr);
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
 }
 
 long long clock_monotonic_ms()
@@ -398,6 +466,49 @@ std::vector<char *> pointers(std::vector<std::string> &strings)
 }
 }  // namespace
 
+namespace {
+// Waits for the child to end. A terminating signal that comes meanwhile is
+// passed on to it, and the child is given CHILD_END_MS to save and end before
+// it is killed; then this program ends too. Returns the wait status.
+int wait_for_child(pid_t pid)
+{
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    long long give_up_at = -1;
+    int status = 0;
+    for (;;) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR)) break;
+        if (quit_signal && give_up_at < 0) {
+            int nobody = QUIT_NOBODY;
+            quit_taken.compare_exchange_strong(nobody, QUIT_PROGRAM);  // the watcher leaves it to us
+            kill(pid, quit_signal);
+            give_up_at = clock_monotonic_ms() + CHILD_END_MS;
+        }
+        int wait = 100;  // without a pidfd the child's end is looked for ten times a second
+        if (give_up_at >= 0) {
+            long long left = give_up_at - clock_monotonic_ms();
+            if (left <= 0) {
+                kill(pid, SIGKILL);
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                break;
+            }
+            if (left < wait || pidfd >= 0) wait = static_cast<int>(left);
+        } else if (pidfd >= 0) {
+            wait = -1;
+        }
+        struct pollfd fds[2] = {{pidfd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+        if (poll(fds, 2, wait) > 0 && (fds[1].revents & POLLIN)) {
+            char drain[16];
+            while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+            }
+        }
+    }
+    if (pidfd >= 0) close(pidfd);
+    return status;
+}
+}  // namespace
+
 int program_run(const char *name, const char *const argv[], int *error)
 {
     std::string path = program_path(name);
@@ -410,13 +521,14 @@ int program_run(const char *name, const char *const argv[], int *error)
     if (started && !ended) backend->suspend();
     pid_t pid;
     int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, const_cast<char *const *>(argv), envp.data());
-    int status = 0;
-    if (rc == 0) {
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+    int status = rc == 0 ? wait_for_child(pid) : 0;
+    if (quit_signal) {
+        // ending: the screen stays as the child left it
+        presenting_suspended = true;
+        act_on_quit_signal();
     }
     if (started && !ended) backend->resume();
-    act_on_quit_signal();
+    type_ahead_first = type_ahead_count = 0;  // keys read before the child ran are not for what comes now
     if (rc != 0) {
         *error = rc;
         return -1;
@@ -453,6 +565,10 @@ void platform_start()
     fill_text_page(colour_memory);
     fill_text_page(mono_memory);
     install_signal_handlers();
+    // On a real terminal a program may be held up outside its key waits (its
+    // output stopped, a slow file): the watcher ends it then. The headless
+    // display of the tests has no such waits.
+    if (backend == &terminal_backend) start_watcher();
     startup_mode = backend->start();
     pc.mode = startup_mode;
     pc.cursor_row = pc.cursor_col = 0;
@@ -464,6 +580,8 @@ void platform_start()
 
 bool platform_started() { return started && !ended; }
 
+void platform_cursor_in_field(bool in_field) { pc.cursor_in_field = in_field; }
+
 void platform_present()
 {
     if (started && !ended) backend->present();
@@ -472,7 +590,7 @@ void platform_present()
 void platform_end()
 {
     if (!started || ended) return;
-    backend->present();
+    if (!presenting_suspended) backend->present();
     ended = true;
     backend->end(suite_depth == 0);
 }
@@ -487,6 +605,7 @@ void platform_reset_for_test()
     ended = false;
     type_ahead_first = type_ahead_count = 0;
     quit_signal = 0;
+    quit_taken = QUIT_NOBODY;
     for (int &fd : wake_pipe) {
         if (fd >= 0) close(fd);
         fd = -1;

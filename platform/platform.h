@@ -89,8 +89,14 @@ void platform_start();
 void platform_end();
 // Brings the real display up to date with video memory now.
 void platform_present();
-// A routine run (in normal context, from the next key wait) when the session is
-// ended from outside: SIGHUP, SIGTERM, SIGINT or SIGQUIT. It may write files;
-// the process then ends with status 128 + signal.
+// A routine run when the session is ended from outside (SIGHUP, SIGTERM, SIGINT
+// or SIGQUIT, or the terminal hung up): in normal context from the next key
+// wait, or, when the program is busy elsewhere for more than half a second,
+// from a thread of its own. It may write files; the process then ends by the
+// signal. A menu waiting for its child passes the signal on to it and waits
+// (two seconds at most) for it to end first.
 void platform_on_hangup(void (*handler)());
 bool platform_started();
+// The terminal's cursor is shown only while a key is read into a text field
+// (the student's name): elsewhere the screen has none to show.
+void platform_cursor_in_field(bool in_field);

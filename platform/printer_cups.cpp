@@ -136,7 +136,9 @@ char query_status()
 {
     deadline d = {clock_monotonic_ms() + STATUS_QUERY_MS, false};
     http_t *http = connect_to_spooler(&d);
-    if (!http) return ANSWER_BUSY;  // no spooler to answer (`lp`: "scheduler not responding")
+    // No spooler reachable at all (no socket, connection refused) is no
+    // printer to wait for; one that did not take the connection in time is busy.
+    if (!http) return d.passed ? ANSWER_BUSY : ANSWER_NOT_SELECTED;
     cups_dest_t *dest = cupsGetNamedDest(http, nullptr, nullptr);
     ipp_status_t error = cupsLastError();
     char result;

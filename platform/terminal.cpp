@@ -5,6 +5,7 @@
 // curses, which in turn sends only what differs on the terminal.
 #include "backend.h"
 #include "cp437.h"
+#include "key_decode.h"
 #include "keys.h"
 #include "picture_terminal.h"
 #include "platform.h"
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <clocale>
+#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
@@ -27,6 +29,7 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
@@ -50,20 +53,51 @@ bool picture_image_shown = false;  // a sixel or kitty image is on the screen
 
 struct termios saved_termios;
 bool have_termios = false;
+// What gives the terminal back everything start changed: the modes first,
+// then (from restore_alternate_from) the string that leaves the alternate
+// screen. Written as it stands from a crash handler too.
 char restore_string[256];
 size_t restore_length = 0, restore_alternate_from = 0;
+
+// Keys: the bytes read from the terminal and not yet decoded, and the table
+// of sequences they are decoded by. The keypad's modes are ours to set: curses
+// reads no keys here.
+std::vector<key_sequence> key_table;
+unsigned char input[256];
+size_t input_length = 0;
+bool input_gone = false;   // the terminal hung up: nothing will ever be typed again
+bool first_screen_shown = false;
+constexpr int ESC_DELAY_MS = 25;  // how long the rest of an escape sequence may take
+
+// A change of the terminal's size, from the SIGWINCH handler.
+int resize_pipe[2] = {-1, -1};
 
 // CGA colour number -> curses colour number
 const short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-void append_cap(const char *cap)
+// A capability as the terminal is to get it: without the $<n> padding marks
+// of terminfo, which only tputs understands. Empty for one the terminal lacks.
+std::string cap_bytes(const char *cap)
 {
-    if (!cap || cap == reinterpret_cast<const char *>(-1)) return;
-    size_t n = strlen(cap);
-    if (restore_length + n < sizeof restore_string) {
-        memcpy(restore_string + restore_length, cap, n);
-        restore_length += n;
+    std::string out;
+    if (!cap || cap == reinterpret_cast<const char *>(-1)) return out;
+    for (const char *p = cap; *p; p++) {
+        const char *close = p[0] == '$' && p[1] == '<' ? strchr(p, '>') : nullptr;
+        if (close) {
+            p = close;
+            continue;
+        }
+        out += *p;
+    }
+    return out;
+}
+
+void append_cap(const std::string &cap)
+{
+    if (restore_length + cap.size() < sizeof restore_string) {
+        memcpy(restore_string + restore_length, cap.data(), cap.size());
+        restore_length += cap.size();
     }
 }
 
@@ -108,6 +142,14 @@ void cell_style(unsigned char attribute, attr_t *attrs, short *pair, bool *invis
         if (fg & 8) *attrs |= A_BOLD;
         if (mono_adapter && (fg & 7) == 1 && bg == 0) *attrs |= A_UNDERLINE;
     }
+}
+
+// Keys typed ahead of what is on the screen go: those in the terminal's
+// input queue and those read and not yet decoded.
+void discard_typed_keys()
+{
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    input_length = 0;
 }
 
 void show_notice()
@@ -254,6 +296,7 @@ void present()
     if (too_small) {
         too_small = false;
         clearok(curscr, TRUE);
+        discard_typed_keys();  // typed at the notice, not at the screen coming back
     }
     if (pc.mode == 4) {
         curs_set(0);
@@ -261,7 +304,7 @@ void present()
     } else {
         if (shown_mode == 4) leave_picture();
         show_text_page();
-        if (pc.cursor_shown && pc.cursor_row >= 0 && pc.cursor_row < SCREEN_ROWS && pc.cursor_col >= 0 &&
+        if (pc.cursor_shown && pc.cursor_in_field && pc.cursor_row >= 0 && pc.cursor_row < SCREEN_ROWS && pc.cursor_col >= 0 &&
             pc.cursor_col < SCREEN_COLS) {
             curs_set(1);
             move(pc.cursor_row, pc.cursor_col);
@@ -270,120 +313,151 @@ void present()
         }
     }
     shown_mode = pc.mode;
+    if (!first_screen_shown) {
+        first_screen_shown = true;
+        discard_typed_keys();  // typed before there was anything to answer
+    }
     refresh();
 }
 
-int scan_for_curses_key(int k)
+// The sequences the terminal's description names for the keys the programs use.
+std::vector<key_sequence> described_keys()
 {
-    if (k >= KEY_F(1) && k <= KEY_F(10)) return SCAN_F1 + (k - KEY_F(1));
-    switch (k) {
-    case KEY_F(11): return SCAN_F11;
-    case KEY_F(12): return SCAN_F12;
-    case KEY_HOME:
-    case KEY_A1:
-    case KEY_FIND: return SCAN_HOME;
-    case KEY_UP: return SCAN_UP;
-    case KEY_PPAGE:
-    case KEY_A3: return SCAN_PGUP;
-    case KEY_LEFT: return SCAN_LEFT;
-    case KEY_B2: return SCAN_CENTRE;
-    case KEY_RIGHT: return SCAN_RIGHT;
-    case KEY_END:
-    case KEY_C1:
-    case KEY_SELECT: return SCAN_END;
-    case KEY_DOWN: return SCAN_DOWN;
-    case KEY_NPAGE:
-    case KEY_C3: return SCAN_PGDN;
-    case KEY_IC: return SCAN_INSERT;
-    case KEY_DC: return SCAN_DELETE;
+    struct cap_key {
+        const char *cap;
+        int scan;
+    };
+    static const cap_key caps[] = {
+        {"kf1", SCAN_F1},      {"kf2", SCAN_F2},    {"kf3", SCAN_F3},     {"kf4", SCAN_F4},     {"kf5", SCAN_F5},
+        {"kf6", SCAN_F6},      {"kf7", SCAN_F7},    {"kf8", SCAN_F8},     {"kf9", SCAN_F9},     {"kf10", SCAN_F10},
+        {"kf11", SCAN_F11},    {"kf12", SCAN_F12},  {"kcuu1", SCAN_UP},   {"kcud1", SCAN_DOWN}, {"kcub1", SCAN_LEFT},
+        {"kcuf1", SCAN_RIGHT}, {"khome", SCAN_HOME}, {"kend", SCAN_END},  {"kpp", SCAN_PGUP},   {"knp", SCAN_PGDN},
+        {"kich1", SCAN_INSERT}, {"kdch1", SCAN_DELETE}, {"ka1", SCAN_HOME}, {"ka3", SCAN_PGUP}, {"kb2", SCAN_CENTRE},
+        {"kc1", SCAN_END},     {"kc3", SCAN_PGDN},  {"kfnd", SCAN_HOME},  {"kslt", SCAN_END},
+    };
+    std::vector<key_sequence> keys;
+    for (const cap_key &c : caps) {
+        const char *s = tigetstr(c.cap);
+        if (s && s != reinterpret_cast<const char *>(-1)) keys.push_back({s, static_cast<uint16_t>(c.scan << 8)});
     }
-    return 0;
+    const char *enter = tigetstr("kent");
+    if (enter && enter != reinterpret_cast<const char *>(-1)) keys.push_back({enter, key_code_for_character(13)});
+    return keys;
 }
 
-// One key from curses if it has one now; -1 none, -2 something that is no key.
-int read_curses_key()
+void on_resize(int)
 {
-    wint_t wch;
-    timeout(0);
-    int r = get_wch(&wch);
-    if (r == ERR) return -1;
-    if (r == KEY_CODE_YES) {
-        if (wch == KEY_RESIZE) {
-            shown_valid = false;
-            clearok(curscr, TRUE);
-            present();
-            return -2;
+    int saved = errno;
+    char c = 1;
+    ssize_t ignored = write(resize_pipe[1], &c, 1);
+    (void)ignored;
+    errno = saved;
+}
+
+void take_new_size()
+{
+    char drain[16];
+    while (read(resize_pipe[0], drain, sizeof drain) > 0) {
+    }
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resize_term(ws.ws_row, ws.ws_col);
+    shown_valid = false;
+    clearok(curscr, TRUE);
+    present();
+}
+
+// Reads what the terminal has sent; a read of nothing or an error is the
+// terminal gone (the window closed, the connection dropped).
+void read_input()
+{
+    if (input_length == sizeof input) return;
+    ssize_t n = read(STDIN_FILENO, input + input_length, sizeof input - input_length);
+    if (n > 0)
+        input_length += static_cast<size_t>(n);
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        input_gone = true;
+}
+
+// Waits up to timeout_ms (-1: for ever) for the terminal to send more, the
+// wake descriptor or a change of size. True when the wake descriptor woke it.
+bool wait_for_input(int timeout_ms, int wake_fd)
+{
+    struct pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {resize_pipe[0], POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    int n = poll(fds, wake_fd >= 0 ? 3 : 2, timeout_ms);
+    if (n <= 0) return false;
+    if (fds[1].revents & POLLIN) take_new_size();
+    if (fds[0].revents) read_input();
+    if (wake_fd >= 0 && (fds[2].revents & POLLIN)) {
+        char drain[16];
+        while (read(wake_fd, drain, sizeof drain) > 0) {
         }
-        if (wch == KEY_BACKSPACE) return key_code_for_character(8);
-        if (wch == KEY_ENTER) return key_code_for_character(13);
-        int scan = scan_for_curses_key(static_cast<int>(wch));
-        return scan ? scan << 8 : -2;
+        return true;
     }
-    if (wch == 27) {
-        // Esc with a digit arriving together is Alt+digit: F1-F9, F10 for 0.
-        wint_t next;
-        int r2 = get_wch(&next);
-        if (r2 == OK && next >= '0' && next <= '9') return (next == '0' ? SCAN_F10 : SCAN_F1 + static_cast<int>(next - '1')) << 8;
-        // whatever came with the Esc is the next key: a key code goes back as one
-        if (r2 == KEY_CODE_YES)
-            ungetch(static_cast<int>(next));
-        else if (r2 == OK)
-            unget_wch(static_cast<wchar_t>(next));
-        return key_code_for_character(27);
-    }
-    if (wch < 128) return key_code_for_character(static_cast<unsigned char>(wch));
-    int code = cp437_from_unicode(static_cast<char32_t>(wch));
-    return code > 0 ? code : -2;
+    return false;
 }
-
 
 bool next_key(int timeout_ms, int wake_fd, uint16_t *key)
 {
     long long deadline = timeout_ms < 0 ? -1 : clock_monotonic_ms() + timeout_ms;
+    bool settled = false;  // the Esc delay has passed since the last byte
     for (;;) {
-        int k = read_curses_key();
-        if (k >= 0) {
-            *key = static_cast<uint16_t>(k);
-            return true;
+        if (input_length) {
+            decoded_key d = decode_key(key_table, input, input_length, settled);
+            if (d.what == decoded_as::incomplete) {
+                // the rest of a sequence comes at once or not at all
+                size_t before = input_length;
+                if (wait_for_input(ESC_DELAY_MS, wake_fd)) return false;
+                settled = input_length == before;
+                continue;
+            }
+            memmove(input, input + d.length, input_length - d.length);
+            input_length -= d.length;
+            settled = false;
+            // a key pressed while the notice asks for a larger terminal is not
+            // for the screen under it
+            if (d.what == decoded_as::key && !too_small) {
+                *key = d.key;
+                return true;
+            }
+            continue;
         }
-        if (k == -2) continue;
+        if (input_gone) {
+            raise(SIGHUP);  // ends the program as a hang-up does
+            return false;
+        }
         int wait = -1;
         if (deadline >= 0) {
             long long left = deadline - clock_monotonic_ms();
             if (left <= 0) return false;
             wait = static_cast<int>(left);
         }
-        struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}};
-        int n = poll(fds, wake_fd >= 0 ? 2 : 1, wait);
-        if (n < 0 && errno != EINTR) return false;
-        if (n > 0 && (fds[1].revents & POLLIN)) {
-            char drain[16];
-            while (read(wake_fd, drain, sizeof drain) > 0) {
-            }
-            return false;
-        }
-        if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
-            // the terminal is gone: nothing will ever be typed again
-            raise(SIGHUP);
-            return false;
-        }
+        if (wait_for_input(wait, wake_fd)) return false;
     }
 }
 
-void send_cap(const char *cap)
+// A capability that curses keeps no account of, straight to the terminal
+// (curses' own output is flushed at every refresh, so nothing overtakes it).
+void write_cap(const char *cap)
 {
-    if (cap && cap != reinterpret_cast<const char *>(-1)) putp(cap);
+    std::string bytes = cap_bytes(cap);
+    ssize_t ignored = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    (void)ignored;
 }
 
 // Steps out of curses with the screen left to the suite: endwin would always
 // send the string that leaves the alternate screen, so the terminal is given
 // its modes back by hand and the alternate screen stays.
+void give_back_modes()
+{
+    curs_set(1);  // through curses, which keeps track of it
+    fflush(stdout);
+    ssize_t ignored = write(STDOUT_FILENO, restore_string, restore_alternate_from);
+    (void)ignored;
+}
+
 void step_out()
 {
-    send_cap(exit_attribute_mode);
-    send_cap(keypad_local);
-    curs_set(1);
-    fflush(stdout);
+    give_back_modes();
     reset_shell_mode();
 }
 
@@ -398,7 +472,8 @@ void resume()
 {
     if (!screen) return;
     reset_prog_mode();
-    send_cap(keypad_xmit);
+    write_cap(keypad_xmit);
+    discard_typed_keys();  // typed at the program that has ended
     clearok(curscr, TRUE);
     shown_valid = false;
     present();
@@ -416,6 +491,7 @@ void end(bool leave_alternate)
         screen = nullptr;
         return;
     }
+    give_back_modes();
     endwin();
     fflush(stdout);
     delscreen(screen);
@@ -425,6 +501,16 @@ void end(bool leave_alternate)
 void emergency_restore(bool leave_alternate)
 {
     if (!have_termios) return;
+    // Output held up goes on: the terminal is given back whole, and the
+    // restore below cannot wait behind it for ever. Output stopped by Ctrl-S
+    // starts again when the terminal stops taking Ctrl-S (the kernel starts
+    // it then); the saved modes below bring Ctrl-S back.
+    struct termios now;
+    if (tcgetattr(STDIN_FILENO, &now) == 0 && (now.c_iflag & IXON)) {
+        now.c_iflag &= ~IXON;
+        tcsetattr(STDIN_FILENO, TCSANOW, &now);
+    }
+    tcflow(STDOUT_FILENO, TCOON);
     size_t n = leave_alternate ? restore_length : restore_alternate_from;
     ssize_t ignored = write(STDOUT_FILENO, restore_string, n);
     (void)ignored;
@@ -460,31 +546,39 @@ int start()
     have_termios = tcgetattr(STDIN_FILENO, &saved_termios) == 0;
     // How mode 4 is shown: asked before curses takes the terminal.
     pictures = detect_pictures(STDIN_FILENO, STDOUT_FILENO, environ);
+    // A change of size wakes the key wait; curses, finding the signal taken,
+    // leaves it to us.
+    if (resize_pipe[0] < 0 && pipe(resize_pipe) == 0) {
+        for (int fd : resize_pipe) {
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+            fcntl(fd, F_SETFL, O_NONBLOCK);
+        }
+    }
+    struct sigaction sa = {};
+    sa.sa_handler = on_resize;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &sa, nullptr);
     screen = open_terminal();
     if (!screen) return 1;
     set_term(screen);
-    set_escdelay(25);
     cbreak();
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    // Home and End arrive in several encodings; teach curses the ones its
-    // terminal description may lack.
-    const char *homes[] = {"\033[1~", "\033[7~", "\033OH", "\033[H"};
-    const char *ends[] = {"\033[4~", "\033[8~", "\033OF", "\033[F"};
-    for (const char *s : homes)
-        if (key_defined(s) <= 0) define_key(s, KEY_HOME);
-    for (const char *s : ends)
-        if (key_defined(s) <= 0) define_key(s, KEY_END);
+    typeahead(-1);  // curses reads no keys: it must not hold back output for them either
+    // Keys are read as bytes and decoded here; the keypad is put in the
+    // application mode the description's key sequences are written for.
+    key_table = merge_key_sequences(described_keys());
+    write_cap(keypad_xmit);
     set_up_colours();
-    append_cap(exit_attribute_mode);
-    append_cap(cursor_normal);
-    append_cap(keypad_local);
-    if (pictures == picture_presentation::kitty) append_cap(kitty_delete(PICTURE_KITTY_ID).c_str());
+    append_cap(cap_bytes(exit_attribute_mode));
+    append_cap(cap_bytes(orig_pair));
+    append_cap(cap_bytes(cursor_normal));
+    append_cap(cap_bytes(keypad_local));
+    if (pictures == picture_presentation::kitty) append_cap(kitty_delete(PICTURE_KITTY_ID));
     restore_alternate_from = restore_length;
-    append_cap(exit_ca_mode);
+    append_cap(cap_bytes(exit_ca_mode));
     shown_valid = false;
     erase();
     if (!has_colors()) {

@@ -1,12 +1,14 @@
 // The printer as Score & Analysis uses it, when the spooler cannot help: one
 // that takes the connection and never answers (a socket that listens and never
 // accepts, as a stopped cupsd does), and none at all. The status query says
-// busy and the hand-over of a job comes back, each in about a second, where
+// busy for the first and not selected for the second; it and the hand-over of
+// a job come back, each in about a second, where
 // libcups' own calls would wait a minute or more; the screen is brought up to
 // date before either waits. The waits below allow a few times that second:
 // they tell a bounded wait from a hang, they do not measure speed.
 #include "kit/test_support.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -97,16 +99,37 @@ TEST_F(Printing, ASpoolerThatNeverAnswersIsBusyAndTheJobDoesNotHoldTheProgram)
     RecordProperty("job_hand_over_ms", static_cast<int>(close_ms));
 }
 
-TEST_F(Printing, NoSpoolerIsBusy)
+// No spooler reachable at all is no printer selected, not a busy one: the
+// socket named by CUPS_SERVER is missing, or is there and refuses (nobody
+// listens on it any more, as after cupsd has ended).
+TEST_F(Printing, NoSpoolerReachableIsNotSelected)
 {
-    setenv("CUPS_SERVER", (dir + "/nobody-listens.sock").c_str(), 1);
-    long long start = now_ms();
-    EXPECT_EQ(printer_status_byte() & (PRINTER_NOT_BUSY | PRINTER_SELECTED), PRINTER_SELECTED);
-    EXPECT_LT(now_ms() - start, HANG_MS);
-    // a job that cannot be handed over fails
-    ASSERT_TRUE(printer_open());
-    ASSERT_TRUE(printer_write("report\r\n", 8));
-    EXPECT_FALSE(printer_close());
+    struct reach_case {
+        const char *what;
+        bool leave_dead_socket;
+    };
+    for (const reach_case c : {reach_case{"no socket", false}, reach_case{"connection refused", true}}) {
+        SCOPED_TRACE(c.what);
+        std::string path = dir + "/nobody-listens.sock";
+        unlink(path.c_str());
+        if (c.leave_dead_socket) {
+            int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_GE(fd, 0);
+            struct sockaddr_un addr = {};
+            addr.sun_family = AF_UNIX;
+            strcpy(addr.sun_path, path.c_str());
+            ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+            close(fd);  // bound and never listened on: connecting is refused
+        }
+        setenv("CUPS_SERVER", path.c_str(), 1);
+        long long start = now_ms();
+        EXPECT_EQ(printer_status_byte() & (PRINTER_NOT_BUSY | PRINTER_SELECTED), PRINTER_NOT_BUSY);
+        EXPECT_LT(now_ms() - start, HANG_MS);
+        // a job that cannot be handed over fails
+        ASSERT_TRUE(printer_open());
+        ASSERT_TRUE(printer_write("report\r\n", 8));
+        EXPECT_FALSE(printer_close());
+    }
 }
 
 TEST_F(Printing, TheStreamIsOpenOnlyBetweenOpenAndClose)
