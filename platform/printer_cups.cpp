@@ -37,6 +37,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -85,6 +87,23 @@ int before_deadline(http_t *, void *data)
     return 0;
 }
 
+// Is the spooler not there at all? For a local socket that is a path with no
+// socket or nobody listening on it; a listening spooler that is too busy to
+// take the connection (its backlog full, or stopped) is there.
+bool spooler_absent(const char *server)
+{
+    if (!server || server[0] != '/') return true;  // a host that refused or is unknown
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    struct sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    strncpy(addr.sun_path, server, sizeof addr.sun_path - 1);
+    bool absent = connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 &&
+                  (errno == ENOENT || errno == ECONNREFUSED || errno == ENOTDIR);
+    close(fd);
+    return absent;
+}
+
 http_t *connect_to_spooler(deadline *d)
 {
     long long left = d->at - clock_monotonic_ms();
@@ -95,7 +114,7 @@ http_t *connect_to_spooler(deadline *d)
     http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                 static_cast<int>(left), nullptr);
     if (!http) {
-        if (clock_monotonic_ms() >= d->at) d->passed = true;
+        if (clock_monotonic_ms() >= d->at || !spooler_absent(cupsServer())) d->passed = true;
         return nullptr;
     }
     httpSetTimeout(http, 0.1, before_deadline, d);
