@@ -590,6 +590,33 @@ std::string frame_text(const frame &f, int row, int col, int count)
 
 std::string text_at(const session &s, int row, int col, int count) { return frame_text(capture(s), row, col, count); }
 
+int text_screen_top(const frame &f) { return f.rows > 25 ? (f.rows - 25) / 2 : 0; }
+int text_screen_left(const frame &f) { return f.cols > 80 ? (f.cols - 80) / 2 : 0; }
+
+namespace {
+
+// Runs of blanks as one, none at either end.
+std::string collapsed(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+bool picture_words_shown(const frame &f, int row, int col, const std::string &text, picture_place place)
+{
+    int line = place.top + (2 * row + 1) * place.rows / 50;
+    int last = col + static_cast<int>(text.size());
+    int from = place.left + col * place.cols / 40, to = place.left + last * place.cols / 40;
+    return collapsed(frame_text(f, line, from, to - from)) == collapsed(text);
+}
+
 bool frame_find(const frame &f, const std::string &text, int *row, int *col)
 {
     for (int r = 0; r < f.rows; r++) {

@@ -316,15 +316,6 @@ struct area {
     return ::testing::AssertionSuccess();
 }
 
-// The picture screen shows each character cell of its 40-column grid in two
-// terminal columns, the character in the first.
-std::string picture_text(const frame &f, int row, int col, int count)
-{
-    std::string out;
-    for (int i = 0; i < count; i++) out += frame_cell(f, row, 2 * (col + i)).text;
-    return out;
-}
-
 struct file_identity {
     bool exists = false;
     ino_t inode = 0;
@@ -1499,7 +1490,7 @@ bool status_open(const frame &f)
     return frame_text(f, STATUS_LINE_ROW, STATUS_TIME_COL, 10) == "TIME LEFT:" &&
            frame_find(f, " Questions viewed", nullptr, nullptr);
 }
-bool graph_4_open(const frame &f) { return picture_text(f, 0, 0, 11) == "QUESTION #4"; }
+bool graph_4_open(const frame &f) { return picture_words_shown(f, 0, 0, "QUESTION #4"); }
 
 std::string graph_file(int g)
 {
@@ -1760,15 +1751,7 @@ struct graph_case {
 };
 void PrintTo(const graph_case &c, std::ostream *os) { *os << c.name; }
 
-// The characters of text stand from (row, col) of the picture's text grid;
-// its blanks are not looked at.
-bool picture_has(const frame &f, const label &l)
-{
-    for (size_t i = 0; i < l.text.size(); i++)
-        if (l.text[i] != ' ' && frame_cell(f, l.row, 2 * (l.col + static_cast<int>(i))).text != std::string(1, l.text[i]))
-            return false;
-    return true;
-}
+bool picture_has(const frame &f, const label &l) { return picture_words_shown(f, l.row, l.col, l.text); }
 
 class Graph : public Vortest, public ::testing::WithParamInterface<graph_case> {};
 
@@ -1790,7 +1773,7 @@ TEST_P(Graph, F9ShowsThePictureWithItsLabelsAndSpaceBringsBackTheQuestion)
 
     act({F9});
     const std::string title = "QUESTION #" + std::to_string(c.question);
-    auto picture_shown = [&](const frame &g) { return picture_text(g, 0, 0, static_cast<int>(title.size())) == title; };
+    auto picture_shown = [&](const frame &g) { return picture_words_shown(g, 0, 0, title); };
     ASSERT_TRUE(settled(picture_shown, "the picture titled " + title));
     frame g = capture(s);
     for (const label &l : c.labels) EXPECT_TRUE(picture_has(g, l)) << "\"" << l.text << "\"\n" << frame_dump(g);

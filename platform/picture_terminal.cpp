@@ -33,8 +33,35 @@ const char *picture_presentation_name(picture_presentation p)
     switch (p) {
     case picture_presentation::sixel: return "sixel";
     case picture_presentation::kitty: return "kitty";
+    case picture_presentation::iterm: return "iterm";
     default: return "symbols";
     }
+}
+
+// ---- where things stand on the terminal --------------------------------------
+
+screen_area text_screen_area(int rows, int cols)
+{
+    int row = rows > SCREEN_ROWS ? (rows - SCREEN_ROWS) / 2 : 0, col = cols > SCREEN_COLS ? (cols - SCREEN_COLS) / 2 : 0;
+    return {row, col, SCREEN_ROWS, SCREEN_COLS};
+}
+
+screen_area picture_area(int rows, int cols, int cell_width, int cell_height)
+{
+    if (cell_width <= 0 || cell_height <= 0) cell_width = 1, cell_height = 2;
+    // 4:3 in pixels: cols * cell_width * 3 == rows * cell_height * 4
+    long w = cols, h = rows;
+    long width_for_rows = (h * cell_height * 4 + cell_width * 3 / 2) / (cell_width * 3L);
+    if (width_for_rows <= w)
+        w = width_for_rows;
+    else
+        h = (w * cell_width * 3 + cell_height * 2) / (cell_height * 4L);
+    if (w < SCREEN_COLS || h < SCREEN_ROWS || w > cols || h > rows) {
+        w = SCREEN_COLS;
+        h = SCREEN_ROWS;
+    }
+    int row = rows > h ? static_cast<int>(rows - h) / 2 : 0, col = cols > w ? static_cast<int>(cols - w) / 2 : 0;
+    return {row, col, static_cast<int>(h), static_cast<int>(w)};
 }
 
 int cga_pixel(const unsigned char *cga, int x, int y) { return (cga[cga_offset(x, y)] >> cga_shift(x)) & 3; }
@@ -76,21 +103,155 @@ int snap_to_cga(uint32_t rgb)
 const unsigned char symbol_foreground[4] = {0, 11, 13, 15};
 const unsigned char symbol_background[4] = {0, 3, 5, 7};
 
+const char *symbol_set_name(symbol_set s)
+{
+    switch (s) {
+    case symbol_set::braille: return "braille";
+    case symbol_set::sextants: return "sextants";
+    default: return "symbols";
+    }
+}
+
 namespace {
 
-ChafaCanvas *symbol_canvas()
+const char *lookup(const char *const *envp, const char *name)
+{
+    size_t n = strlen(name);
+    for (const char *const *e = envp; *e; e++)
+        if (strncmp(*e, name, n) == 0 && (*e)[n] == '=') return *e + n + 1;
+    return nullptr;
+}
+
+bool blank(unsigned char ch) { return ch == 0 || ch == ' '; }
+
+bool number_word(const unsigned char *grid_row, int first, int length)
+{
+    bool digit = false;
+    for (int i = first; i < first + length; i++) {
+        unsigned char c = grid_row[i];
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c != '.' && c != ',' && c != '-' && c != '+')
+            return false;
+    }
+    return digit;
+}
+
+// The word of the row that ends (direction -1) or starts (+1) within a few
+// blank cells of column from: is it a number?
+bool number_beside(const unsigned char *grid_row, int from, int direction)
+{
+    constexpr int MAX_GAP = 4;
+    int at = from;
+    for (int gap = 0; at >= 0 && at < PICTURE_GRID_COLS && blank(grid_row[at]); gap++, at += direction)
+        if (gap >= MAX_GAP) return false;
+    if (at < 0 || at >= PICTURE_GRID_COLS || at == from) return false;
+    int first = at, last = at;
+    while (first > 0 && !blank(grid_row[first - 1])) first--;
+    while (last < PICTURE_GRID_COLS - 1 && !blank(grid_row[last + 1])) last++;
+    return number_word(grid_row, first, last - first + 1);
+}
+
+}  // namespace
+
+symbol_set symbols_from_environment(const char *const *envp)
+{
+    const char *forced = lookup(envp, "VOR_PICTURES");
+    if (forced)
+        for (symbol_set s : {symbol_set::blocks, symbol_set::braille, symbol_set::sextants})
+            if (strcmp(forced, symbol_set_name(s)) == 0) return s;
+    return DEFAULT_SYMBOL_SET;
+}
+
+int grid_row_labels(const unsigned char *grid_row, const unsigned char *starts_row, grid_label *labels)
+{
+    // the length of the word from cell at: up to a blank or another piece
+    auto word = [&](int at) {
+        int length = 1;
+        while (at + length < PICTURE_GRID_COLS && !blank(grid_row[at + length]) && !starts_row[at + length]) length++;
+        return length;
+    };
+    int count = 0;
+    for (int at = 0; at < PICTURE_GRID_COLS;) {
+        if (blank(grid_row[at])) {
+            at++;
+            continue;
+        }
+        int length = word(at);
+        if (number_word(grid_row, at, length)) {
+            bool scale = number_beside(grid_row, at - 1, -1) || number_beside(grid_row, at + length, 1);
+            labels[count] = {at, length, scale ? label_anchor::centre : label_anchor::end};
+        } else {
+            unsigned char c = grid_row[at];
+            bool letter = length == 1 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+            labels[count] = {at, length, letter ? label_anchor::centre : label_anchor::start};
+        }
+        // the phrase goes on over single blanks while the next word is no number
+        for (;;) {
+            int next = at + length + 1;
+            if (next >= PICTURE_GRID_COLS || !blank(grid_row[next - 1]) || blank(grid_row[next]) || starts_row[next - 1] ||
+                starts_row[next])
+                break;
+            int next_length = word(next);
+            if (number_word(grid_row, next, next_length)) break;
+            length += 1 + next_length;
+            labels[count].length = length;
+            labels[count].anchor = label_anchor::start;
+        }
+        at += length;
+        count++;
+    }
+    return count;
+}
+
+int grid_column_start(int col, int cols) { return col * cols / PICTURE_GRID_COLS; }
+int grid_row_start(int row, int rows) { return row * rows / PICTURE_GRID_ROWS; }
+
+int label_column(label_anchor anchor, int first, int length, int cols)
+{
+    int start = grid_column_start(first, cols), end = grid_column_start(first + length, cols);
+    int room = end - start - length;
+    if (room <= 0) return start;
+    switch (anchor) {
+    case label_anchor::end: return end - length;
+    case label_anchor::centre: return start + room / 2;
+    default: return start;
+    }
+}
+
+// The row whose span holds the middle of the grid row.
+int label_row(int row, int rows) { return (2 * row + 1) * rows / (2 * PICTURE_GRID_ROWS); }
+
+namespace {
+
+ChafaSymbolTags symbol_tags(symbol_set set)
+{
+    switch (set) {
+    case symbol_set::braille: return static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BRAILLE);
+    case symbol_set::sextants:
+        return static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_SEXTANT |
+                                            CHAFA_SYMBOL_TAG_HALF);
+    default:
+        return static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_BLOCK |
+                                            CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_DIAGONAL);
+    }
+}
+
+// One canvas for the set and size last drawn; a new one when they change.
+ChafaCanvas *symbol_canvas(symbol_set set, int rows, int cols)
 {
     static ChafaCanvas *canvas = nullptr;
-    if (canvas) return canvas;
+    static symbol_set canvas_set;
+    static int canvas_rows = 0, canvas_cols = 0;
+    if (canvas && canvas_set == set && canvas_rows == rows && canvas_cols == cols) return canvas;
+    if (canvas) chafa_canvas_unref(canvas);
     // One thread: the picture is small, and the programs stay single-threaded.
     chafa_set_n_threads(1);
     ChafaSymbolMap *map = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
-                                                                   CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                                                   CHAFA_SYMBOL_TAG_DIAGONAL));
+    chafa_symbol_map_add_by_tags(map, symbol_tags(set));
     chafa_symbol_map_remove_by_tags(map, CHAFA_SYMBOL_TAG_WIDE);
     ChafaCanvasConfig *config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, 80, 25);
+    chafa_canvas_config_set_geometry(config, cols, rows);
     chafa_canvas_config_set_cell_geometry(config, 8, 16);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
@@ -100,6 +261,9 @@ ChafaCanvas *symbol_canvas()
     chafa_canvas_config_set_work_factor(config, 0.5f);
     chafa_canvas_config_set_symbol_map(config, map);
     canvas = chafa_canvas_new(config);
+    canvas_set = set;
+    canvas_rows = rows;
+    canvas_cols = cols;
     chafa_canvas_config_unref(config);
     chafa_symbol_map_unref(map);
     return canvas;
@@ -107,37 +271,38 @@ ChafaCanvas *symbol_canvas()
 
 }  // namespace
 
-void picture_symbols(const unsigned char *cga, const unsigned char *grid, symbol_cell *cells)
+void picture_symbols(const unsigned char *cga, const unsigned char *grid, const unsigned char *starts, symbol_set set,
+                     int rows, int cols, symbol_cell *cells)
 {
-    // The picture doubled with nearest neighbour: 8x16 source pixels a cell.
-    constexpr int W = PICTURE_WIDTH * 2, H = PICTURE_HEIGHT * 2;
-    static std::vector<unsigned char> rgba(W * H * 4);
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++) {
-            uint32_t c = cga_palette[cga_pixel(cga, x / 2, y / 2)];
-            unsigned char *p = &rgba[(y * W + x) * 4];
+    // The picture scaled with nearest neighbour to the 8x8 pixels a cell that
+    // the symbols are matched on, so that a thin line keeps its one colour.
+    const int W = cols * 8, H = rows * 8;
+    static std::vector<unsigned char> rgba;
+    rgba.resize(static_cast<size_t>(W) * static_cast<size_t>(H) * 4);
+    std::vector<int> source_x(static_cast<size_t>(W));
+    for (int x = 0; x < W; x++) source_x[static_cast<size_t>(x)] = x * PICTURE_WIDTH / W;
+    for (int y = 0; y < H; y++) {
+        int sy = y * PICTURE_HEIGHT / H;
+        unsigned char *p = &rgba[static_cast<size_t>(y) * static_cast<size_t>(W) * 4];
+        for (int x = 0; x < W; x++, p += 4) {
+            uint32_t c = cga_palette[cga_pixel(cga, source_x[static_cast<size_t>(x)], sy)];
             p[0] = static_cast<unsigned char>(c >> 16);
             p[1] = static_cast<unsigned char>(c >> 8);
             p[2] = static_cast<unsigned char>(c);
             p[3] = 255;
         }
-    ChafaCanvas *canvas = symbol_canvas();
+    }
+    ChafaCanvas *canvas = symbol_canvas(set, rows, cols);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), W, H, W * 4);
-    for (int row = 0; row < 25; row++)
-        for (int col = 0; col < 80; col++) {
-            symbol_cell &cell = cells[row * 80 + col];
-            unsigned char ch = grid[row * PICTURE_GRID_COLS + col / 2];
-            if (ch) {
-                // the text cell: its character, then a blank
-                cell = {col % 2 == 0 ? cp437_to_unicode[ch] : U' ', symbol_foreground[3], 0, false};
-                continue;
-            }
+    for (int row = 0; row < rows; row++)
+        for (int col = 0; col < cols; col++) {
+            symbol_cell &cell = cells[row * cols + col];
             char32_t symbol = chafa_canvas_get_char_at(canvas, col, row);
             gint fg_rgb = 0, bg_rgb = 0;
             chafa_canvas_get_colors_at(canvas, col, row, &fg_rgb, &bg_rgb);
             int fg = snap_to_cga(static_cast<uint32_t>(fg_rgb)), bg = snap_to_cga(static_cast<uint32_t>(bg_rgb));
             // Blank and full block show one colour only.
-            if (symbol == U' ') fg = bg;
+            if (symbol == U' ' || symbol == U'\u2800') fg = bg;
             if (symbol == U'\u2588') bg = fg;
             if (fg == bg) {
                 cell = {fg ? U'\u2588' : U' ', symbol_foreground[fg], 0, false};
@@ -149,6 +314,29 @@ void picture_symbols(const unsigned char *cga, const unsigned char *grid, symbol
                 cell = {symbol, symbol_foreground[fg], symbol_background[bg], false};
             }
         }
+    // The text grid: the picture cleared under every cell holding a character,
+    // as the video BIOS clears a cell it writes, then the words on their cells.
+    for (int grid_row = 0; grid_row < PICTURE_GRID_ROWS; grid_row++) {
+        const unsigned char *line = grid + grid_row * PICTURE_GRID_COLS;
+        int top = grid_row_start(grid_row, rows), bottom = grid_row_start(grid_row + 1, rows);
+        for (int c = 0; c < PICTURE_GRID_COLS; c++) {
+            if (!line[c]) continue;
+            for (int row = top; row < bottom; row++)
+                for (int col = grid_column_start(c, cols); col < grid_column_start(c + 1, cols); col++)
+                    cells[row * cols + col] = {U' ', symbol_foreground[3], 0, false};
+        }
+        int row = label_row(grid_row, rows);
+        grid_label labels[PICTURE_GRID_COLS];
+        int count = grid_row_labels(line, starts + grid_row * PICTURE_GRID_COLS, labels);
+        for (int i = 0; i < count; i++) {
+            const grid_label &l = labels[i];
+            int col = label_column(l.anchor, l.first, l.length, cols);
+            for (int k = 0; k < l.length; k++) {
+                unsigned char ch = line[l.first + k];
+                cells[row * cols + col + k].ch = blank(ch) ? U' ' : cp437_to_unicode[ch];
+            }
+        }
+    }
 }
 
 // ---- pixel protocols -------------------------------------------------------
@@ -202,9 +390,20 @@ std::string base64(const unsigned char *bytes, size_t n)
 }  // namespace
 
 std::string sixel_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
-                          const uint32_t *palette)
+                          const uint32_t *palette, int left, int top)
 {
     std::vector<unsigned char> scaled = scaled_composed(cga, grid, width, height);
+    // black margins before the picture: colour 0 all round
+    if (left > 0 || top > 0) {
+        int full_width = left + width;
+        std::vector<unsigned char> placed(static_cast<size_t>(full_width) * static_cast<size_t>(top + height), 0);
+        for (int y = 0; y < height; y++)
+            memcpy(&placed[static_cast<size_t>(top + y) * static_cast<size_t>(full_width) + static_cast<size_t>(left)],
+                   &scaled[static_cast<size_t>(y) * static_cast<size_t>(width)], static_cast<size_t>(width));
+        scaled.swap(placed);
+        width = full_width;
+        height += top;
+    }
     std::string image;
     sixel_output_t *output = nullptr;
     sixel_dither_t *dither = nullptr;
@@ -231,8 +430,11 @@ std::string sixel_picture(const unsigned char *cga, const unsigned char *grid, i
     return "\033[?80h" + image + "\033[?80l";
 }
 
-std::string kitty_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
-                          const uint32_t *palette, unsigned image_id)
+namespace {
+
+// The composed picture as RGB triples, width x height.
+std::vector<unsigned char> picture_rgb(const unsigned char *cga, const unsigned char *grid, int width, int height,
+                                       const uint32_t *palette)
 {
     std::vector<unsigned char> scaled = scaled_composed(cga, grid, width, height);
     std::vector<unsigned char> rgb(scaled.size() * 3);
@@ -242,10 +444,79 @@ std::string kitty_picture(const unsigned char *cga, const unsigned char *grid, i
         rgb[i * 3 + 1] = static_cast<unsigned char>(c >> 8);
         rgb[i * 3 + 2] = static_cast<unsigned char>(c);
     }
-    uLongf packed_size = compressBound(static_cast<uLong>(rgb.size()));
-    std::vector<unsigned char> packed(packed_size);
-    if (compress2(packed.data(), &packed_size, rgb.data(), static_cast<uLong>(rgb.size()), 6) != Z_OK) return {};
-    std::string payload = base64(packed.data(), packed_size);
+    return rgb;
+}
+
+bool deflate_bytes(const unsigned char *bytes, size_t n, std::vector<unsigned char> *packed)
+{
+    uLongf packed_size = compressBound(static_cast<uLong>(n));
+    packed->resize(packed_size);
+    if (compress2(packed->data(), &packed_size, bytes, static_cast<uLong>(n), 6) != Z_OK) return false;
+    packed->resize(packed_size);
+    return true;
+}
+
+void put_u32(std::string &out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+void put_chunk(std::string &out, const char *type, const unsigned char *data, size_t n)
+{
+    put_u32(out, static_cast<uint32_t>(n));
+    size_t start = out.size();
+    out.append(type, 4);
+    out.append(reinterpret_cast<const char *>(data), n);
+    put_u32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(out.data() + start),
+                                             static_cast<uInt>(out.size() - start))));
+}
+
+// A PNG of the RGB image: 8-bit RGB, each line unfiltered, deflated.
+std::string png_image(const std::vector<unsigned char> &rgb, int width, int height)
+{
+    size_t line = static_cast<size_t>(width) * 3;
+    std::vector<unsigned char> raw;
+    raw.reserve((line + 1) * static_cast<size_t>(height));
+    for (int y = 0; y < height; y++) {
+        raw.push_back(0);
+        raw.insert(raw.end(), rgb.begin() + static_cast<long>(y * line), rgb.begin() + static_cast<long>((y + 1) * line));
+    }
+    std::vector<unsigned char> packed;
+    if (!deflate_bytes(raw.data(), raw.size(), &packed)) return {};
+    std::string png = "\x89PNG\r\n\x1a\n";
+    unsigned char header[13] = {0};
+    for (int i = 0; i < 4; i++) {
+        header[i] = static_cast<unsigned char>(static_cast<uint32_t>(width) >> (24 - 8 * i));
+        header[4 + i] = static_cast<unsigned char>(static_cast<uint32_t>(height) >> (24 - 8 * i));
+    }
+    header[8] = 8;  // bits a channel
+    header[9] = 2;  // RGB
+    put_chunk(png, "IHDR", header, sizeof header);
+    put_chunk(png, "IDAT", packed.data(), packed.size());
+    put_chunk(png, "IEND", nullptr, 0);
+    return png;
+}
+
+}  // namespace
+
+std::string iterm_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
+                          const uint32_t *palette, int rows, int cols)
+{
+    std::string png = png_image(picture_rgb(cga, grid, width, height, palette), width, height);
+    if (png.empty()) return {};
+    char keys[160];
+    snprintf(keys, sizeof keys, "\033]1337;File=inline=1;size=%zu;width=%d;height=%d;preserveAspectRatio=0;doNotMoveCursor=1:",
+             png.size(), cols, rows);
+    return keys + base64(reinterpret_cast<const unsigned char *>(png.data()), png.size()) + "\a";
+}
+
+std::string kitty_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
+                          const uint32_t *palette, unsigned image_id, int rows, int cols)
+{
+    std::vector<unsigned char> rgb = picture_rgb(cga, grid, width, height, palette);
+    std::vector<unsigned char> packed;
+    if (!deflate_bytes(rgb.data(), rgb.size(), &packed)) return {};
+    std::string payload = base64(packed.data(), packed.size());
     // At most 4096 bytes of payload an escape sequence; every chunk but the
     // last says more follows.
     constexpr size_t CHUNK = 4096;
@@ -254,8 +525,8 @@ std::string kitty_picture(const unsigned char *cga, const unsigned char *grid, i
     for (size_t at = 0; at < payload.size() || at == 0; at += CHUNK) {
         bool more = at + CHUNK < payload.size();
         if (at == 0)
-            snprintf(keys, sizeof keys, "a=T,f=24,o=z,s=%d,v=%d,c=80,r=25,C=1,q=2,i=%u,m=%d", width, height, image_id,
-                     more ? 1 : 0);
+            snprintf(keys, sizeof keys, "a=T,f=24,o=z,s=%d,v=%d,c=%d,r=%d,C=1,q=2,i=%u,m=%d", width, height, cols, rows,
+                     image_id, more ? 1 : 0);
         else
             snprintf(keys, sizeof keys, "m=%d", more ? 1 : 0);
         out += "\033_G";
@@ -279,14 +550,6 @@ std::string kitty_delete(unsigned image_id)
 
 namespace {
 
-const char *lookup(const char *const *envp, const char *name)
-{
-    size_t n = strlen(name);
-    for (const char *const *e = envp; *e; e++)
-        if (strncmp(*e, name, n) == 0 && (*e)[n] == '=') return *e + n + 1;
-    return nullptr;
-}
-
 bool starts_with(const char *s, const char *prefix) { return s && strncmp(s, prefix, strlen(prefix)) == 0; }
 bool set(const char *s) { return s && *s; }
 
@@ -296,8 +559,11 @@ picture_guess pictures_from_environment(const char *const *envp)
 {
     const char *forced = lookup(envp, "VOR_PICTURES");
     if (forced) {
-        for (picture_presentation p : {picture_presentation::symbols, picture_presentation::sixel, picture_presentation::kitty})
+        for (picture_presentation p : {picture_presentation::symbols, picture_presentation::sixel, picture_presentation::kitty,
+                                       picture_presentation::iterm})
             if (strcmp(forced, picture_presentation_name(p)) == 0) return {p, false, true, false};
+        for (symbol_set s : {symbol_set::braille, symbol_set::sextants})
+            if (strcmp(forced, symbol_set_name(s)) == 0) return {picture_presentation::symbols, false, true, false};
     }
     const char *term = lookup(envp, "TERM");
     const char *program = lookup(envp, "TERM_PROGRAM");
@@ -314,14 +580,20 @@ picture_guess pictures_from_environment(const char *const *envp)
     ChafaTermInfo *info = chafa_term_db_detect(chafa_term_db_get_default(), const_cast<gchar **>(envp));
     bool kitty = info && chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
     bool sixel = info && chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
+    bool iterm = info && chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
     if (info) chafa_term_info_unref(info);
+    // iTerm2's inline images, also over a remote login (LC_TERMINAL), and
+    // mintty's; taken when the terminal answers neither kitty nor sixel.
+    const char *lc_terminal = lookup(envp, "LC_TERMINAL");
+    iterm = iterm || (program && (strcmp(program, "iTerm.app") == 0 || strcmp(program, "mintty") == 0)) ||
+            (lc_terminal && strcmp(lc_terminal, "iTerm2") == 0);
     if (kitty || set(lookup(envp, "KITTY_WINDOW_ID")) || strcmp(term, "xterm-ghostty") == 0 ||
         (program && strcmp(program, "ghostty") == 0))
         return {picture_presentation::kitty, false, false, false};
     // Everyone else answers for itself: sixel where the database expects it
     // is confirmed by attribute 4, and such a terminal is asked about kitty
     // graphics as well.
-    return {picture_presentation::symbols, true, false, sixel};
+    return {iterm ? picture_presentation::iterm : picture_presentation::symbols, true, false, sixel};
 }
 
 std::string picture_query(bool probe_kitty, bool cell_size)
@@ -463,15 +735,17 @@ picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *e
     if (guess.ask) {
         std::string reply = ask_terminal(in_fd, out_fd, picture_query(guess.probe_kitty, need_cell_size), timeout_ms);
         picture_answer answer = parse_picture_reply(reply);
-        result = pictures_from_answer(answer);
+        picture_presentation answered = pictures_from_answer(answer);
+        if (answered != picture_presentation::symbols || !answer.answered) result = answered;
         answered_cell_width = answer.cell_width;
         answered_cell_height = answer.cell_height;
-    } else if (result == picture_presentation::sixel && need_cell_size) {
+    } else if ((result == picture_presentation::sixel || result == picture_presentation::iterm) && need_cell_size) {
         picture_answer answer = parse_picture_reply(ask_terminal(in_fd, out_fd, picture_query(false, true), timeout_ms));
         answered_cell_width = answer.cell_width;
         answered_cell_height = answer.cell_height;
     }
-    setenv("VOR_PICTURES", picture_presentation_name(result), 1);
+    // a symbol set named by the user stays named for the programs started
+    if (!guess.forced || result != picture_presentation::symbols) setenv("VOR_PICTURES", picture_presentation_name(result), 1);
     return result;
 }
 

@@ -27,6 +27,7 @@ namespace {
 struct picture {
     unsigned char cga[16384] = {};
     unsigned char grid[25 * 40] = {};
+    unsigned char starts[25 * 40] = {};
     void pixel(int x, int y, int c)
     {
         unsigned char &b = cga[(y & 1) * 8192 + (y / 2) * 80 + x / 4];
@@ -38,8 +39,10 @@ struct picture {
         for (int y = y0; y < y0 + h; y++)
             for (int x = x0; x < x0 + w; x++) pixel(x, y, c);
     }
+    // one piece of text, written from (row, col)
     void text(int row, int col, const char *s)
     {
+        starts[row * 40 + col] = 1;
         for (; *s; s++) grid[row * 40 + col++] = static_cast<unsigned char>(*s);
     }
     std::vector<unsigned char> composed() const
@@ -134,7 +137,7 @@ TEST(PicturePixels, NearestNeighbourScalingKeepsEveryPixelsColour)
 
 struct symbol_screen {
     symbol_cell cells[25 * 80];
-    explicit symbol_screen(const picture &p) { picture_symbols(p.cga, p.grid, cells); }
+    explicit symbol_screen(const picture &p) { picture_symbols(p.cga, p.grid, p.starts, symbol_set::blocks, 25, 80, cells); }
     const symbol_cell &at(int row, int col) const { return cells[row * 80 + col]; }
 };
 
@@ -174,30 +177,168 @@ bool same_picture(look a, look b)
     return false;
 }
 
-TEST(PictureSymbols, EachTextCellIsItsCharacterThenABlankInWhiteOnBlack)
+// ---- where things stand --------------------------------------------------------
+
+TEST(PictureLayout, TheTextScreenIsCentredAndThePictureTakesTheLargestFourByThreeArea)
+{
+    struct area_case {
+        int rows, cols, cell_width, cell_height;
+        screen_area text, picture;
+    } cases[] = {
+        {25, 80, 8, 16, {0, 0, 25, 80}, {0, 0, 25, 80}},      // the text screen's size: all of it
+        {25, 80, 0, 0, {0, 0, 25, 80}, {0, 0, 25, 80}},
+        {40, 120, 0, 0, {7, 20, 25, 80}, {0, 6, 40, 107}},   // cell size unknown: 1:2
+        {40, 120, 10, 20, {7, 20, 25, 80}, {0, 6, 40, 107}},
+        {40, 120, 8, 17, {7, 20, 25, 80}, {0, 3, 40, 113}},  // taller cells, wider picture
+        {60, 200, 8, 16, {17, 60, 25, 80}, {0, 20, 60, 160}},
+        {60, 300, 8, 16, {17, 110, 25, 80}, {0, 70, 60, 160}},
+        {100, 120, 8, 16, {37, 20, 25, 80}, {27, 0, 45, 120}},  // a tall window: the width decides
+        {26, 100, 8, 16, {0, 10, 25, 80}, {0, 10, 25, 80}},     // 4:3 would be narrower than the text screen
+        {30, 100, 8, 16, {2, 10, 25, 80}, {0, 10, 30, 80}},
+        {24, 70, 8, 16, {0, 0, 25, 80}, {0, 0, 25, 80}},        // too small: the notice shows, nothing moves
+    };
+    auto same = [](const screen_area &a, const screen_area &b) {
+        return a.row == b.row && a.col == b.col && a.rows == b.rows && a.cols == b.cols;
+    };
+    auto str = [](const screen_area &a) {
+        return std::to_string(a.rows) + "x" + std::to_string(a.cols) + " at " + std::to_string(a.row) + "," +
+               std::to_string(a.col);
+    };
+    for (const area_case &c : cases) {
+        std::string name = std::to_string(c.cols) + "x" + std::to_string(c.rows) + " cells " +
+                           std::to_string(c.cell_width) + "x" + std::to_string(c.cell_height);
+        screen_area t = text_screen_area(c.rows, c.cols), p = picture_area(c.rows, c.cols, c.cell_width, c.cell_height);
+        EXPECT_TRUE(same(t, c.text)) << name << ": text " << str(t);
+        EXPECT_TRUE(same(p, c.picture)) << name << ": picture " << str(p);
+    }
+}
+
+TEST(PictureLabels, EachWordIsWrittenWholeAndPointsWhereItsCellsPoint)
+{
+    // A row of the text grid as a label table writes it, one word of it, and
+    // the picture's width in terminal columns: the column of its first letter.
+    struct label_case {
+        int col;
+        const char *row_text;
+        const char *word;
+        int cols, want;
+    } cases[] = {
+        // a vertical axis: the number ends where its cells end
+        {7, "80", "80", 80, 16},
+        {7, "80", "80", 107, 22},   // cells 7-8 are columns 18-25
+        {7, "80", "80", 160, 34},
+        {1, "I 25", "25", 80, 8},
+        {6, "P 5", "5", 80, 17},
+        {0, "G  50", "50", 107, 11},
+        {0, "G  50                  450", "50", 80, 8},  // a number far off is no scale
+        // a horizontal axis: the numbers centred on their cells
+        {13, "12 24 36 48 60 72     hours", "12", 80, 27},
+        {13, "12 24 36 48 60 72     hours", "72", 80, 57},
+        {13, "12 24 36 48 60 72     hours", "12", 160, 55},
+        {13, "12 24 36 48 60 72     hours", "72", 107, 76},  // cells 28-29: columns 74-79
+        {10, "5000  7000 10000 15000", "10000", 80, 44},
+        {13, "5  10", "5", 120, 40},
+        // letters naming a curve stand on their cell
+        {18, "A", "A", 80, 36},
+        {18, "A", "A", 107, 48},     // cell 18: columns 48-50
+        {18, "A", "A", 160, 73},
+        // words and phrases start where their cells start, with a number
+        // first; a number after a word stands alone
+        {23, "6000 K", "6000 K", 80, 46},
+        {1, "I 25", "I", 107, 3},
+        {0, "QUESTION #4", "QUESTION #4", 80, 0},
+        {0, " QUESTION #4", "QUESTION #4", 107, 2},
+        {10, "<SPACE BAR> CONTINUE", "<SPACE BAR> CONTINUE", 160, 40},
+        {0, "depicts the hypothesis of Biologist 2?", "depicts the hypothesis of Biologist 2?", 80, 0},
+        {13, "12 24 36 48 60 72     hours", "hours", 80, 70},
+        {13, "12 24 36 48 60 72     hours", "hours", 160, 140},
+        {5, "mg/l", "mg/l", 107, 13},
+        {2, "violet |Visible|    Infrared", "Infrared", 80, 44},
+        {7, "(minutes)", "(minutes)", 120, 21},
+    };
+    // Where the label that is word, from cell first of the row, is written.
+    auto column_of = [](const picture &p, const char *word, int first, int cols) {
+        grid_label labels[40];
+        int n = grid_row_labels(p.grid, p.starts, labels);
+        for (int i = 0; i < n; i++)
+            if (labels[i].first == first) {
+                EXPECT_EQ(labels[i].length, static_cast<int>(strlen(word))) << word;
+                return label_column(labels[i].anchor, labels[i].first, labels[i].length, cols);
+            }
+        return -1;
+    };
+    for (const label_case &c : cases) {
+        picture p;
+        p.text(0, c.col, c.row_text);
+        const char *at = strstr(c.row_text, c.word);
+        ASSERT_NE(at, nullptr) << c.word;
+        EXPECT_EQ(column_of(p, c.word, c.col + static_cast<int>(at - c.row_text), c.cols), c.want)
+            << "\"" << c.word << "\" of \"" << c.row_text << "\" at " << c.cols << " columns";
+    }
+    // Two labels a blank apart stay two, each on its own cells; so do two
+    // that touch.
+    struct pieces_case {
+        int col1;
+        const char *text1;
+        int col2;
+        const char *text2;
+        int cols, want1, want2;
+    } pieces[] = {
+        {9, "INNER OUTER", 21, "INNER OUTER", 80, 18, 42},
+        {9, "INNER OUTER", 21, "INNER OUTER", 160, 36, 84},
+        {0, "ABC", 3, "DEF", 120, 0, 9},
+        {5, "A", 7, "B", 80, 10, 14},
+    };
+    for (const pieces_case &c : pieces) {
+        picture p;
+        p.text(0, c.col1, c.text1);
+        p.text(0, c.col2, c.text2);
+        EXPECT_EQ(column_of(p, c.text1, c.col1, c.cols), c.want1) << c.text1 << " at " << c.cols;
+        EXPECT_EQ(column_of(p, c.text2, c.col2, c.cols), c.want2) << c.text2 << " at " << c.cols;
+    }
+    // grid rows to terminal rows: the row holding the middle of the grid row
+    struct row_case {
+        int row, rows, want;
+    } rows[] = {{0, 25, 0}, {24, 25, 24}, {0, 40, 0}, {1, 40, 2}, {20, 40, 32}, {24, 40, 39}, {2, 60, 6}, {24, 60, 58}};
+    for (const row_case &r : rows) EXPECT_EQ(label_row(r.row, r.rows), r.want) << r.row << " of " << r.rows;
+}
+
+TEST(PictureSymbols, WordsStandSideBySideInWhiteOnThePictureClearedUnderTheirCells)
 {
     picture p;
     p.box(0, 0, 320, 200, 3);  // under the text too
-    p.text(3, 10, "Q\x82");
-    p.text(24, 39, "#");
-    symbol_screen s(p);
-    struct text_case {
-        int row, col;
-        char32_t ch;
-    } cases[] = {
-        {3, 20, U'Q'}, {3, 21, U' '}, {3, 22, cp437_to_unicode[0x82]}, {3, 23, U' '}, {24, 78, U'#'}, {24, 79, U' '},
-    };
-    for (const text_case &c : cases) {
-        EXPECT_EQ(s.at(c.row, c.col).ch, c.ch) << c.row << "," << c.col;
-        EXPECT_EQ(s.at(c.row, c.col).fg, 15);
-        EXPECT_EQ(s.at(c.row, c.col).bg, 0);
-        EXPECT_FALSE(s.at(c.row, c.col).reverse);
-    }
-    // the white picture around the text: one colour, drawn as a full block in front
-    for (int col : {19, 24}) {
-        EXPECT_EQ(s.at(3, col).ch, U'\u2588');
-        EXPECT_EQ(s.at(3, col).fg, 15);
-        EXPECT_FALSE(s.at(3, col).reverse);
+    p.text(3, 10, "Q\x82  7");
+    p.text(24, 39, "z");
+    for (auto size : {std::pair<int, int>{25, 80}, {40, 107}, {60, 160}}) {
+        int rows = size.first, cols = size.second;
+        std::vector<symbol_cell> cells(static_cast<size_t>(rows * cols));
+        picture_symbols(p.cga, p.grid, p.starts, symbol_set::blocks, rows, cols, cells.data());
+        auto at = [&](int row, int col) { return cells[static_cast<size_t>(row * cols + col)]; };
+        int row = label_row(3, rows), left = grid_column_start(10, cols), right = grid_column_start(15, cols);
+        std::string name = std::to_string(cols) + "x" + std::to_string(rows);
+        // the word from the start of its cells, the number ending with its cell
+        std::u32string want(static_cast<size_t>(right - left), U' ');
+        want[0] = U'Q';
+        want[1] = cp437_to_unicode[0x82];
+        want[want.size() - 1] = U'7';
+        for (int col = left; col < right; col++) {
+            EXPECT_EQ(at(row, col).ch, want[static_cast<size_t>(col - left)]) << name << " column " << col;
+            EXPECT_EQ(at(row, col).fg, 15);
+            EXPECT_EQ(at(row, col).bg, 0);
+            EXPECT_FALSE(at(row, col).reverse);
+        }
+        // the rest of the cells' rows cleared to black, the white picture around them
+        for (int r = grid_row_start(3, rows); r < grid_row_start(4, rows); r++) {
+            if (r != row)
+                for (int col = left; col < right; col++) EXPECT_EQ(at(r, col).ch, U' ') << name << " " << r << "," << col;
+            EXPECT_EQ(at(r, left - 1).ch, U'\u2588') << name << " row " << r;
+            EXPECT_EQ(at(r, right).ch, U'\u2588') << name << " row " << r;
+        }
+        EXPECT_EQ(at(grid_row_start(3, rows) - 1, left).ch, U'\u2588') << name;
+        EXPECT_EQ(at(grid_row_start(4, rows), left).ch, U'\u2588') << name;
+        // a letter alone in the last cell: on its cell, whatever the width
+        int last = grid_column_start(39, cols);
+        EXPECT_EQ(at(label_row(24, rows), last + (cols - last - 1) / 2).ch, U'z') << name;
     }
 }
 
@@ -356,7 +497,7 @@ TEST(PictureKitty, OneCompressedImageInChunksDecodesToThePicture)
         p.cga[i] = static_cast<unsigned char>(seed >> 16);
     }
     int w = 640, h = 400;
-    std::string s = kitty_picture(p.cga, p.grid, w, h, cga_palette, 77);
+    std::string s = kitty_picture(p.cga, p.grid, w, h, cga_palette, 77, 25, 80);
     std::vector<kitty_chunk> chunks = kitty_chunks(s);
     ASSERT_GT(chunks.size(), 2u);
     EXPECT_EQ(chunks[0].keys, "a=T,f=24,o=z,s=640,v=400,c=80,r=25,C=1,q=2,i=77,m=1");
@@ -388,9 +529,9 @@ TEST(PictureKitty, OneCompressedImageInChunksDecodesToThePicture)
 TEST(PictureKitty, ASmallPictureIsOneChunkAndTheImageIsDeletedById)
 {
     picture p;
-    std::vector<kitty_chunk> chunks = kitty_chunks(kitty_picture(p.cga, p.grid, 320, 200, cga_palette, 5));
+    std::vector<kitty_chunk> chunks = kitty_chunks(kitty_picture(p.cga, p.grid, 320, 200, cga_palette, 5, 40, 107));
     ASSERT_EQ(chunks.size(), 1u);
-    EXPECT_EQ(chunks[0].keys, "a=T,f=24,o=z,s=320,v=200,c=80,r=25,C=1,q=2,i=5,m=0");
+    EXPECT_EQ(chunks[0].keys, "a=T,f=24,o=z,s=320,v=200,c=107,r=40,C=1,q=2,i=5,m=0");
     EXPECT_EQ(kitty_delete(5), "\033_Ga=d,d=I,i=5,q=2\033\\");
 }
 
