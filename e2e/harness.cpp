@@ -593,6 +593,30 @@ std::string text_at(const session &s, int row, int col, int count) { return fram
 int text_screen_top(const frame &f) { return f.rows > 25 ? (f.rows - 25) / 2 : 0; }
 int text_screen_left(const frame &f) { return f.cols > 80 ? (f.cols - 80) / 2 : 0; }
 
+frame frame_part(const frame &f, int top, int left, int rows, int cols)
+{
+    frame part;
+    part.rows = rows;
+    part.cols = cols;
+    part.cursor_row = f.cursor_row - top;
+    part.cursor_col = f.cursor_col - left;
+    part.cursor_visible = f.cursor_visible;
+    for (int r = top; r < top + rows; r++)
+        for (int c = left; c < left + cols; c++) part.cells.push_back(frame_cell(f, r, c));
+    return part;
+}
+
+bool blank_outside(const frame &f, int top, int left, int rows, int cols)
+{
+    for (int r = 0; r < f.rows; r++)
+        for (int c = 0; c < f.cols; c++) {
+            if (r >= top && r < top + rows && c >= left && c < left + cols) continue;
+            const cell &x = frame_cell(f, r, c);
+            if (x.text != " " || (x.bg != COLOUR_DEFAULT && x.bg != 0)) return false;
+        }
+    return true;
+}
+
 namespace {
 
 // Runs of blanks as one, none at either end.

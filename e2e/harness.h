@@ -169,6 +169,11 @@ bool frame_find(const frame &f, const std::string &text, int *row, int *col);
 // Where the 80x25 text screen stands in a frame: centred in a larger terminal.
 int text_screen_top(const frame &f);
 int text_screen_left(const frame &f);
+// The rows x cols cells of f from (top, left).
+frame frame_part(const frame &f, int top, int left, int rows, int cols);
+// Every cell of f outside the rows x cols cells from (top, left) is blank on
+// the terminal's default background.
+bool blank_outside(const frame &f, int top, int left, int rows, int cols);
 
 // Where a picture stands on the terminal, in cells.
 struct picture_place {

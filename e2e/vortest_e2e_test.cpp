@@ -1814,6 +1814,87 @@ INSTANTIATE_TEST_SUITE_P(
                    typed("g"), '2'}),
     case_name<graph_case>);
 
+// ---- a larger window ---------------------------------------------------------------------------
+// The question screen stands centred; the picture takes the largest 4:3 area
+// (cells of unknown size are taken as 1:2) and its labels stand where the
+// scaling puts their cells.
+
+struct window_case {
+    std::string name;
+    int rows, cols;
+    int picture_left, picture_cols;  // the picture's area: all the rows
+    std::vector<label> labels;       // (terminal row, terminal column, text)
+};
+void PrintTo(const window_case &c, std::ostream *os) { *os << c.name; }
+
+class LargeWindow : public Vortest, public ::testing::WithParamInterface<window_case> {};
+
+TEST_P(LargeWindow, F9FillsTheWindowAndSpaceGivesBackTheCentredScreen)
+{
+    const window_case &c = GetParam();
+    if (!fs::exists(graph_file(1))) GTEST_SKIP() << graph_file(1) << " is not there yet";
+    write_scores(FULL_TIME, codes("123"));
+    ASSERT_TRUE(begin(4, true, {"VOR_PICTURES=symbols"}));
+    act({UP, UP, RIGHT, RIGHT});
+    ASSERT_TRUE(question(4, 2));
+    frame small = capture(s);
+
+    resize_session(s, c.rows, c.cols);
+    const int top = (c.rows - 25) / 2, left = (c.cols - 80) / 2;
+    ASSERT_TRUE(settled([&](const frame &f) { return question_on_screen(frame_part(f, top, left, 25, 80), 4, 2); },
+                        "question 4 centred"));
+    frame big = capture(s);
+    EXPECT_TRUE(same_screen(small, frame_part(big, top, left, 25, 80), {{CLOCK_ROW, CLOCK_COL, CLOCK_WIDTH}}));
+    EXPECT_TRUE(blank_outside(big, top, left, 25, 80)) << frame_dump(big);
+    EXPECT_EQ(big.cursor_row - top, small.cursor_row);
+    EXPECT_EQ(big.cursor_col - left, small.cursor_col);
+
+    act({F9});
+    const label &title = c.labels[0];
+    ASSERT_TRUE(settled([&](const frame &g) { return frame_text(g, title.row, title.col, 11) == title.text; },
+                        "the title at " + std::to_string(title.row) + "," + std::to_string(title.col)));
+    frame g = capture(s);
+    for (const label &l : c.labels) {
+        EXPECT_EQ(frame_text(g, l.row, l.col, static_cast<int>(l.text.size())), l.text) << frame_dump(g);
+        EXPECT_EQ(frame_cell(g, l.row, l.col - 1).text, " ") << l.text << " stands alone";
+    }
+    // the picture reaches across its area and nothing is drawn beside it
+    EXPECT_TRUE(blank_outside(g, 0, c.picture_left, c.rows, c.picture_cols)) << frame_dump(g);
+    int right_ink = 0;
+    for (int r = 0; r < c.rows; r++)
+        for (int col = c.picture_left + c.picture_cols * 3 / 4; col < c.picture_left + c.picture_cols; col++)
+            if (frame_cell(g, r, col).text != " ") right_ink++;
+    EXPECT_GT(right_ink, 0) << "the picture's right quarter is empty\n" << frame_dump(g);
+
+    act({SPACE});
+    ASSERT_TRUE(settled([&](const frame &f) { return question_on_screen(frame_part(f, top, left, 25, 80), 4, 2); },
+                        "question 4 centred again"));
+    frame back = capture(s);
+    EXPECT_TRUE(same_screen(big, back, {{top + CLOCK_ROW, left + CLOCK_COL, CLOCK_WIDTH}}));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vortest, LargeWindow,
+    ::testing::Values(window_case{"120x40", 40, 120, 6, 107,
+                                  {{0, 6, "QUESTION #4"},
+                                   {4, 28, "80"},
+                                   {29, 19, "mg/l"},
+                                   {32, 42, "12"},
+                                   {32, 99, "hours"},
+                                   {2, 54, "A"},
+                                   {37, 32, "<SPACE BAR> CONTINUE"}}},
+                      window_case{"200x60", 60, 200, 20, 160,
+                                  {{1, 20, "QUESTION #4"},
+                                   {6, 54, "80"},
+                                   {44, 40, "mg/l"},
+                                   {49, 75, "12"},
+                                   {49, 160, "hours"},
+                                   {3, 93, "A"},
+                                   {56, 60, "<SPACE BAR> CONTINUE"}}}),
+    case_name<window_case>);
+
 // ---- help ------------------------------------------------------------------------------------
 
 TEST_F(Vortest, F1ShowsTheKeysPageUntilSpaceAndTheQuestionComesBackAsItWas)
