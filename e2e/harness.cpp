@@ -635,7 +635,8 @@ std::string collapsed(const std::string &text)
 
 bool picture_words_shown(const frame &f, int row, int col, const std::string &text, picture_place place)
 {
-    int line = place.top + (2 * row + 1) * place.rows / 50;
+    // the middle one of the terminal rows the grid row covers
+    int line = place.top + (row * place.rows / 25 + (row + 1) * place.rows / 25 - 1) / 2;
     int last = col + static_cast<int>(text.size());
     int from = place.left + col * place.cols / 40, to = place.left + last * place.cols / 40;
     return collapsed(frame_text(f, line, from, to - from)) == collapsed(text);

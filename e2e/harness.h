@@ -181,8 +181,8 @@ struct picture_place {
 };
 // Text written from cell (row, col) of a picture's 40x25 text grid, as the
 // symbol presentation shows it: its words whole and in order, with nothing
-// else, in the terminal columns that its grid cells cover, on the terminal
-// row holding the middle of its grid row.
+// else, in the terminal columns that its grid cells cover, on the middle one
+// of the terminal rows its grid row covers.
 bool picture_words_shown(const frame &f, int row, int col, const std::string &text, picture_place place = {});
 
 // The child's end. is_running reaps it when it has ended.

@@ -55,6 +55,7 @@ constexpr int LIGHT_GREY = 7;
 constexpr int LIGHT_RED = 9;
 constexpr int YELLOW = 11;
 constexpr int LIGHT_MAGENTA = 13;
+constexpr int WHITE = 15;
 
 constexpr int LEFT_NORMALLY = 157;  // exit(-99)
 constexpr int FAILED = 99;
@@ -1857,6 +1858,7 @@ TEST_P(LargeWindow, F9FillsTheWindowAndSpaceGivesBackTheCentredScreen)
     for (const label &l : c.labels) {
         EXPECT_EQ(frame_text(g, l.row, l.col, static_cast<int>(l.text.size())), l.text) << frame_dump(g);
         EXPECT_EQ(frame_cell(g, l.row, l.col - 1).text, " ") << l.text << " stands alone";
+        EXPECT_TRUE(coloured(g, l.row, l.col, static_cast<int>(l.text.size()), WHITE)) << l.text;
     }
     // the picture reaches across its area and nothing is drawn beside it
     EXPECT_TRUE(blank_outside(g, 0, c.picture_left, c.rows, c.picture_cols)) << frame_dump(g);
@@ -1879,20 +1881,20 @@ INSTANTIATE_TEST_SUITE_P(
     Vortest, LargeWindow,
     ::testing::Values(window_case{"120x40", 40, 120, 6, 107,
                                   {{0, 6, "QUESTION #4"},
-                                   {4, 28, "80"},
-                                   {29, 19, "mg/l"},
+                                   {3, 28, "80"},
+                                   {28, 19, "mg/l"},
                                    {32, 42, "12"},
                                    {32, 99, "hours"},
-                                   {2, 54, "A"},
-                                   {37, 32, "<SPACE BAR> CONTINUE"}}},
+                                   {1, 54, "A"},
+                                   {36, 32, "<SPACE BAR> CONTINUE"}}},
                       window_case{"200x60", 60, 200, 20, 160,
-                                  {{1, 20, "QUESTION #4"},
-                                   {6, 54, "80"},
-                                   {44, 40, "mg/l"},
-                                   {49, 75, "12"},
-                                   {49, 160, "hours"},
-                                   {3, 93, "A"},
-                                   {56, 60, "<SPACE BAR> CONTINUE"}}}),
+                                  {{0, 20, "QUESTION #4"},
+                                   {5, 54, "80"},
+                                   {43, 40, "mg/l"},
+                                   {48, 75, "12"},
+                                   {48, 160, "hours"},
+                                   {2, 93, "A"},
+                                   {55, 60, "<SPACE BAR> CONTINUE"}}}),
     case_name<window_case>);
 
 // ---- help ------------------------------------------------------------------------------------

@@ -219,8 +219,8 @@ int label_column(label_anchor anchor, int first, int length, int cols)
     }
 }
 
-// The row whose span holds the middle of the grid row.
-int label_row(int row, int rows) { return (2 * row + 1) * rows / (2 * PICTURE_GRID_ROWS); }
+// The middle row of those the grid row covers (the upper of two).
+int label_row(int row, int rows) { return (grid_row_start(row, rows) + grid_row_start(row + 1, rows) - 1) / 2; }
 
 namespace {
 
@@ -333,7 +333,7 @@ void picture_symbols(const unsigned char *cga, const unsigned char *grid, const 
             int col = label_column(l.anchor, l.first, l.length, cols);
             for (int k = 0; k < l.length; k++) {
                 unsigned char ch = line[l.first + k];
-                cells[row * cols + col + k].ch = blank(ch) ? U' ' : cp437_to_unicode[ch];
+                cells[row * cols + col + k] = {blank(ch) ? U' ' : cp437_to_unicode[ch], symbol_foreground[3], 0, false};
             }
         }
     }

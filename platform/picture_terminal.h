@@ -93,8 +93,9 @@ struct grid_label {
 };
 // The labels of one grid row (its 40 cells) in order; returns how many.
 int grid_row_labels(const unsigned char *grid_row, const unsigned char *starts_row, grid_label *labels /* 40 */);
-// The terminal column (from the picture's left edge, cols wide) of the word's
-// first character, and the terminal row (of rows) of grid row row.
+// The terminal column (from the picture's left edge, cols wide) of the label's
+// first character, and the terminal row (of rows) of grid row row: the middle
+// one of the rows it covers.
 int label_column(label_anchor anchor, int first, int length, int cols);
 int label_row(int row, int rows);
 // The first terminal column of grid column col in a picture cols wide.

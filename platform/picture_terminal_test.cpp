@@ -296,11 +296,17 @@ TEST(PictureLabels, EachWordIsWrittenWholeAndPointsWhereItsCellsPoint)
         EXPECT_EQ(column_of(p, c.text1, c.col1, c.cols), c.want1) << c.text1 << " at " << c.cols;
         EXPECT_EQ(column_of(p, c.text2, c.col2, c.cols), c.want2) << c.text2 << " at " << c.cols;
     }
-    // grid rows to terminal rows: the row holding the middle of the grid row
+    // grid rows to terminal rows: the middle one of those the grid row covers
     struct row_case {
         int row, rows, want;
-    } rows[] = {{0, 25, 0}, {24, 25, 24}, {0, 40, 0}, {1, 40, 2}, {20, 40, 32}, {24, 40, 39}, {2, 60, 6}, {24, 60, 58}};
+    } rows[] = {{0, 25, 0}, {24, 25, 24}, {0, 40, 0}, {1, 40, 1}, {2, 40, 3}, {20, 40, 32},
+                {24, 40, 38}, {2, 60, 5}, {23, 60, 55}, {24, 60, 58}};
     for (const row_case &r : rows) EXPECT_EQ(label_row(r.row, r.rows), r.want) << r.row << " of " << r.rows;
+    for (int height : {25, 26, 40, 45, 60, 100})
+        for (int row = 0; row < 25; row++) {
+            EXPECT_GE(label_row(row, height), grid_row_start(row, height)) << row << " of " << height;
+            EXPECT_LT(label_row(row, height), grid_row_start(row + 1, height)) << row << " of " << height;
+        }
 }
 
 TEST(PictureSymbols, WordsStandSideBySideInWhiteOnThePictureClearedUnderTheirCells)
@@ -309,6 +315,8 @@ TEST(PictureSymbols, WordsStandSideBySideInWhiteOnThePictureClearedUnderTheirCel
     p.box(0, 0, 320, 200, 3);  // under the text too
     p.text(3, 10, "Q\x82  7");
     p.text(24, 39, "z");
+    p.text(2, 7, "80");
+    p.box(56, 16, 16, 16, 0);  // black around it, down into the grid row below
     for (auto size : {std::pair<int, int>{25, 80}, {40, 107}, {60, 160}}) {
         int rows = size.first, cols = size.second;
         std::vector<symbol_cell> cells(static_cast<size_t>(rows * cols));
@@ -336,6 +344,12 @@ TEST(PictureSymbols, WordsStandSideBySideInWhiteOnThePictureClearedUnderTheirCel
         }
         EXPECT_EQ(at(grid_row_start(3, rows) - 1, left).ch, U'\u2588') << name;
         EXPECT_EQ(at(grid_row_start(4, rows), left).ch, U'\u2588') << name;
+        // a label on a grid row whose middle falls on a row boundary: white on black
+        for (int col = grid_column_start(7, cols); col < grid_column_start(9, cols); col++) {
+            const symbol_cell &x = at(label_row(2, rows), col);
+            EXPECT_TRUE(x.ch == U' ' || (x.fg == 15 && x.bg == 0 && !x.reverse)) << name << " column " << col;
+        }
+        EXPECT_NE(std::u32string(1, at(label_row(2, rows), grid_column_start(9, cols) - 1).ch), U" ") << name;
         // a letter alone in the last cell: on its cell, whatever the width
         int last = grid_column_start(39, cols);
         EXPECT_EQ(at(label_row(24, rows), last + (cols - last - 1) / 2).ch, U'z') << name;
