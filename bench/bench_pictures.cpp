@@ -11,13 +11,13 @@
 // (NAME.txt), for bench/xterm_shot.sh to show in xterm and take a screenshot of
 // (NAME.ppm, the picture area only). --score compares each screenshot with the
 // picture scaled to the same pixels, the cells under labels left out:
-//   ink found    of the picture's lit pixels, the share whose terminal cell
-//                shows ink of the same colour;
-//   ink placed   of the cells showing ink, the share over lit pixels of a
-//                colour they show;
-//   line match   of the picture's lit pixels and the screen's ink pixels
-//                together, the share with a pixel of the same colour within
-//                about one picture pixel in the other image.
+//   cells drawn  of the cells over lit pixels of a colour, the share that show
+//                ink of that colour (a line that breaks up loses cells);
+//   lit near     of the picture's lit pixels, the share with ink of the same
+//                colour on the screen within about one picture pixel;
+//   ink true     of the screen's ink pixels, the share with a lit pixel of the
+//                same colour in the picture within about one picture pixel.
+// The totals are the means over the nine pictures, and over the eight figures.
 // The speed: one symbol picture at 200x60, beside the chafa command on the same
 // picture as a PNG at the same size and symbols.
 #include "platform/picture_terminal.h"
@@ -137,15 +137,19 @@ bool read_ppm(const std::string &path, image &img)
 }
 
 struct scores {
-    long lit = 0, lit_found = 0, ink_cells = 0, ink_cells_placed = 0, line_total = 0, line_matched = 0;
-    void add(const scores &o)
-    {
-        lit += o.lit, lit_found += o.lit_found, ink_cells += o.ink_cells, ink_cells_placed += o.ink_cells_placed;
-        line_total += o.line_total, line_matched += o.line_matched;
-    }
+    long lit_cells = 0, lit_cells_drawn = 0, lit = 0, lit_near = 0, ink = 0, ink_true = 0;
 };
 
 double share(long a, long b) { return b ? 100.0 * static_cast<double>(a) / static_cast<double>(b) : 0.0; }
+
+// The three figures of a picture, in percent.
+struct figures3 {
+    double drawn, near, truth;
+};
+figures3 percent(const scores &s)
+{
+    return {share(s.lit_cells_drawn, s.lit_cells), share(s.lit_near, s.lit), share(s.ink_true, s.ink)};
+}
 
 scores measure(const picture &pic, const grid_text &text, const image &shot, int rows, int cols)
 {
@@ -180,26 +184,23 @@ scores measure(const picture &pic, const grid_text &text, const image &shot, int
                     want_colour[want[static_cast<size_t>(y * W + x)]] = true;
                     shown_colour[shot.colour[static_cast<size_t>(y * W + x)]] = true;
                 }
+            for (int c = 1; c < 4; c++)
+                if (want_colour[c]) {
+                    s.lit_cells++;
+                    if (shown_colour[c]) s.lit_cells_drawn++;
+                }
             for (int y = row * ch; y < row * ch + ch; y++)
                 for (int x = col * cw; x < col * cw + cw; x++) {
                     unsigned char w = want[static_cast<size_t>(y * W + x)], d = shot.colour[static_cast<size_t>(y * W + x)];
                     if (w) {
                         s.lit++;
-                        if (shown_colour[w]) s.lit_found++;
-                        s.line_total++;
-                        if (near(shot.colour, x, y, w)) s.line_matched++;
+                        if (near(shot.colour, x, y, w)) s.lit_near++;
                     }
                     if (d) {
-                        s.line_total++;
-                        if (near(want, x, y, d)) s.line_matched++;
+                        s.ink++;
+                        if (near(want, x, y, d)) s.ink_true++;
                     }
                 }
-            if (shown_colour[1] || shown_colour[2] || shown_colour[3]) {
-                s.ink_cells++;
-                bool placed = false;
-                for (int c = 1; c < 4; c++) placed = placed || (shown_colour[c] && want_colour[c]);
-                if (placed) s.ink_cells_placed++;
-            }
         }
     return s;
 }
@@ -294,9 +295,9 @@ int main(int argc, char **argv)
     if (!screens.empty() || !score.empty()) {
         if (!score.empty())
             printf("Symbol sets on the shipped pictures in a real terminal (percent; the cells under labels left out)\n\n"
-                   "%-12s %-9s %-9s %10s %10s %10s\n",
-                   "picture", "terminal", "symbols", "ink found", "ink placed", "line match");
-        scores total[3][3];
+                   "%-12s %-9s %-9s %11s %11s %11s\n",
+                   "picture", "terminal", "symbols", "cells drawn", "lit near", "ink true");
+        figures3 total[3][3] = {}, figure_total[3][3] = {};
         for (const figure &f : figures) {
             picture pic{};
             if (!read_picture_file(content + "/" + f.file, pic)) {
@@ -329,24 +330,24 @@ int main(int argc, char **argv)
                         fprintf(stderr, "bench_pictures: no screenshot %s/%s.ppm\n", score.c_str(), name);
                         continue;
                     }
-                    scores s = measure(pic, text, shot, area.rows, area.cols);
-                    total[z][k].add(s);
-                    printf("%-12s %-9s %-9s %10.1f %10.1f %10.1f\n", f.file, term, symbol_set_name(sets[k]),
-                           share(s.lit_found, s.lit), share(s.ink_cells_placed, s.ink_cells),
-                           share(s.line_matched, s.line_total));
+                    figures3 p = percent(measure(pic, text, shot, area.rows, area.cols));
+                    for (figures3 *t : {&total[z][k], f.labels ? &figure_total[z][k] : nullptr})
+                        if (t) t->drawn += p.drawn, t->near += p.near, t->truth += p.truth;
+                    printf("%-12s %-9s %-9s %11.1f %11.1f %11.1f\n", f.file, term, symbol_set_name(sets[k]), p.drawn, p.near,
+                           p.truth);
                 }
             }
         }
         if (score.empty()) return 0;
-        printf("\nAll nine pictures together\n\n%-9s %-9s %10s %10s %10s\n", "terminal", "symbols", "ink found",
-               "ink placed", "line match");
+        printf("\nMeans: all nine pictures | the eight figures\n\n%-9s %-9s %11s %11s %11s | %11s %11s %11s\n",
+               "terminal", "symbols", "cells drawn", "lit near", "ink true", "cells drawn", "lit near", "ink true");
         for (size_t z = 0; z < 3; z++)
             for (size_t k = 0; k < 3; k++) {
-                const scores &s = total[z][k];
+                const figures3 &a = total[z][k], &b = figure_total[z][k];
                 char term[16];
                 snprintf(term, sizeof term, "%dx%d", sizes[z].cols, sizes[z].rows);
-                printf("%-9s %-9s %10.1f %10.1f %10.1f\n", term, symbol_set_name(sets[k]), share(s.lit_found, s.lit),
-                       share(s.ink_cells_placed, s.ink_cells), share(s.line_matched, s.line_total));
+                printf("%-9s %-9s %11.1f %11.1f %11.1f | %11.1f %11.1f %11.1f\n", term, symbol_set_name(sets[k]),
+                       a.drawn / 9, a.near / 9, a.truth / 9, b.drawn / 8, b.near / 8, b.truth / 8);
             }
         return 0;
     }

@@ -259,6 +259,9 @@ ChafaCanvas *symbol_canvas(symbol_set set, int rows, int cols)
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
     chafa_canvas_config_set_work_factor(config, 0.5f);
+    // Dots draw in front of black: a lit background would turn a cell of
+    // dots into a block.
+    if (set == symbol_set::braille) chafa_canvas_config_set_fg_only_enabled(config, TRUE);
     chafa_canvas_config_set_symbol_map(config, map);
     canvas = chafa_canvas_new(config);
     canvas_set = set;
@@ -301,6 +304,7 @@ void picture_symbols(const unsigned char *cga, const unsigned char *grid, const 
             gint fg_rgb = 0, bg_rgb = 0;
             chafa_canvas_get_colors_at(canvas, col, row, &fg_rgb, &bg_rgb);
             int fg = snap_to_cga(static_cast<uint32_t>(fg_rgb)), bg = snap_to_cga(static_cast<uint32_t>(bg_rgb));
+            if (set == symbol_set::braille) bg = 0;  // dots on black only
             // Blank and full block show one colour only.
             if (symbol == U' ' || symbol == U'\u2800') fg = bg;
             if (symbol == U'\u2588') bg = fg;
