@@ -91,12 +91,6 @@ grid_text labels_of(const figure &f)
     return t;
 }
 
-int colour_of(unsigned char text_colour)
-{
-    for (int i = 0; i < 4; i++)
-        if (symbol_foreground[i] == text_colour || symbol_background[i] == text_colour) return i;
-    return 0;
-}
 
 struct image {
     int width = 0, height = 0;

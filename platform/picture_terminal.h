@@ -53,17 +53,22 @@ int cga_pixel(const unsigned char *cga, int x, int y);
 void compose_picture(const unsigned char *cga, const unsigned char *grid, unsigned char *pixels);
 // The nearest of the four colours (0-3) to an RGB colour.
 int snap_to_cga(uint32_t rgb);
+// The colour (0-3) of a symbol's ink or paper, which the symbol library gives
+// as the mean of the pixels it covers: a thin line's colour mixed with black
+// is still that colour; only black (or nearly) is black.
+int snap_symbol_colour(uint32_t rgb);
 
 // ---- Unicode symbols -------------------------------------------------------
 // The characters that draw the picture: blocks with the box-drawing and
-// diagonal line symbols, braille dots (2x4 a cell), or sextants (2x3 a cell,
-// from the legacy-computing symbols that some fonts lack).
+// diagonal line symbols (chosen by the symbol library), braille dots (2x4 a
+// cell) or sextants (2x3 a cell, legacy-computing symbols that many fonts
+// lack). Dots and sextants are lit wherever their part of the cell holds a lit
+// pixel, in the cell's main colour on black, so that every line stays whole.
 enum class symbol_set { blocks, braille, sextants };
-const char *symbol_set_name(symbol_set s);
-// VOR_PICTURES names a set ("braille", "sextants"; "symbols" is the default
-// one): that set, else the default.
+const char *symbol_set_name(symbol_set s);  // "blocks", "braille", "sextants"
+// The set to draw with: the one VOR_PICTURES names; else blocks on the Linux
+// console (its font has no braille), braille everywhere else.
 symbol_set symbols_from_environment(const char *const *envp);
-constexpr symbol_set DEFAULT_SYMBOL_SET = symbol_set::blocks;
 
 // One terminal cell: a character, its colours as in a text attribute (the
 // foreground 0-15, the background 0-7), and whether it is shown in reverse
@@ -102,9 +107,23 @@ int label_row(int row, int rows);
 int grid_column_start(int col, int cols);
 int grid_row_start(int row, int rows);
 
+// Text drawn into the picture's pixels with the 8x8 font (a title, a tagline):
+// runs of at least three letters or digits (with single blanks between words)
+// in one colour on black, at any pixel position. Symbols cannot draw glyphs so
+// small; the symbol presentation writes them as characters.
+struct picture_text {
+    int x, y, length;  // the first glyph's top left pixel; glyphs 8 pixels apart
+    int colour;
+    char text[PICTURE_WIDTH / 8 + 1];
+};
+// The runs found, at most max of them, top to bottom; returns how many.
+int find_picture_text(const unsigned char *cga, picture_text *runs, int max);
+
 // The rows x cols cells for the picture: the symbols of the set that best draw
 // the picture, the picture cleared where the text grid holds characters, and
-// the words of the text grid in white on black where the rules above place them.
+// the words of the text grid in white on black where the rules above place them;
+// text in the picture's pixels as its characters in its colour, centred on
+// where it stands, the symbols under it cleared.
 void picture_symbols(const unsigned char *cga, const unsigned char *grid, const unsigned char *starts, symbol_set set,
                      int rows, int cols, symbol_cell *cells /* rows * cols */);
 

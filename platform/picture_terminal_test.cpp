@@ -45,6 +45,14 @@ struct picture {
         starts[row * 40 + col] = 1;
         for (; *s; s++) grid[row * 40 + col++] = static_cast<unsigned char>(*s);
     }
+    // text drawn into the pixels with the font, its top left at (x, y)
+    void glyphs(int x, int y, const char *s, int c)
+    {
+        for (; *s; s++, x += 8)
+            for (int j = 0; j < 8; j++)
+                for (int i = 0; i < 8; i++)
+                    if (font8x8[static_cast<unsigned char>(*s)][j] & (0x80 >> i)) pixel(x + i, y + j, c);
+    }
     std::vector<unsigned char> composed() const
     {
         std::vector<unsigned char> p(320 * 200);
@@ -115,6 +123,18 @@ TEST(PicturePixels, ColoursSnapToTheNearestOfTheFour)
         {0x202020, 0}, {0xDDDDDD, 3},
     };
     for (const snap_case &c : cases) EXPECT_EQ(snap_to_cga(c.rgb), c.colour) << std::hex << c.rgb;
+}
+
+TEST(PicturePixels, ASymbolsColourMixedWithBlackIsStillThatColour)
+{
+    struct snap_case {
+        uint32_t rgb;
+        int colour;
+    } cases[] = {
+        {0x000000, 0}, {0x0A0A0A, 0}, {0x55FFFF, 1}, {0xFF55FF, 2}, {0xFFFFFF, 3},
+        {0x7F2A7F, 2}, {0x220B22, 2}, {0x090309, 0}, {0x153F3F, 1}, {0x2A7F7F, 1}, {0x404040, 3}, {0x808080, 3},
+    };
+    for (const snap_case &c : cases) EXPECT_EQ(snap_symbol_colour(c.rgb), c.colour) << std::hex << c.rgb;
 }
 
 TEST(PicturePixels, NearestNeighbourScalingKeepsEveryPixelsColour)
@@ -356,6 +376,74 @@ TEST(PictureSymbols, WordsStandSideBySideInWhiteOnThePictureClearedUnderTheirCel
     }
 }
 
+TEST(PictureText, TextInThePixelsIsFoundAnywhereAndNothingElseIs)
+{
+    struct text_case {
+        const char *name;
+        int x, y, colour;
+        const char *text;
+        const char *found;  // nullptr: nothing
+    } cases[] = {
+        {"a tagline", 88, 180, 3, "REASONING PRACTICE", "REASONING PRACTICE"},
+        {"off the text grid", 13, 37, 1, "Ab1 x9", "Ab1 x9"},
+        {"at the edges", 0, 0, 2, "TOP", "TOP"},
+        {"two letters", 100, 50, 3, "OK", nullptr},
+        {"two blanks end it", 20, 90, 3, "ONE  TWO", "ONE"},
+    };
+    for (const text_case &c : cases) {
+        picture p;
+        p.box(0, 150, 320, 1, 1);  // a line and a block elsewhere
+        p.box(200, 100, 40, 30, 3);
+        p.glyphs(c.x, c.y, c.text, c.colour);
+        picture_text runs[4];
+        int n = find_picture_text(p.cga, runs, 4);
+        if (!c.found) {
+            EXPECT_EQ(n, 0) << c.name << ": " << runs[0].text;
+            continue;
+        }
+        ASSERT_GE(n, 1) << c.name;
+        EXPECT_STREQ(runs[0].text, c.found) << c.name;
+        EXPECT_EQ(runs[0].x, c.x) << c.name;
+        EXPECT_EQ(runs[0].y, c.y) << c.name;
+        EXPECT_EQ(runs[0].colour, c.colour) << c.name;
+    }
+    // glyphs inside a drawing are not text: the same letters with a line over them
+    picture p;
+    p.glyphs(40, 60, "ABC", 3);
+    p.box(40, 59, 24, 1, 3);
+    picture_text runs[4];
+    EXPECT_EQ(find_picture_text(p.cga, runs, 4), 0);
+}
+
+TEST(PictureSymbols, TextInThePixelsIsWrittenAsItsCharactersWhereItStands)
+{
+    picture p;
+    p.box(0, 170, 320, 1, 2);  // a rule above it
+    p.glyphs(88, 180, "REASONING PRACTICE", 3);
+    for (auto size : {std::pair<int, int>{25, 80}, {40, 107}, {60, 160}}) {
+        int rows = size.first, cols = size.second;
+        std::vector<symbol_cell> cells(static_cast<size_t>(rows * cols));
+        picture_symbols(p.cga, p.grid, p.starts, symbol_set::blocks, rows, cols, cells.data());
+        int row = 184 * rows / 200, left = 88 * cols / 320, right = (88 + 144) * cols / 320;
+        std::u32string line;
+        for (int col = 0; col < cols; col++) line += cells[static_cast<size_t>(row * cols + col)].ch;
+        size_t at = line.find(U"REASONING PRACTICE");
+        std::string name = std::to_string(cols) + "x" + std::to_string(rows);
+        ASSERT_NE(at, std::u32string::npos) << name;
+        // centred on where the glyphs stand, in their colour on black
+        EXPECT_NEAR(static_cast<double>(at) + 9, (left + right) / 2.0, 1.0) << name;
+        for (size_t k = at; k < at + 18; k++) {
+            EXPECT_EQ(cells[static_cast<size_t>(row * cols) + k].fg, 15) << name;
+            EXPECT_EQ(cells[static_cast<size_t>(row * cols) + k].bg, 0) << name;
+        }
+        // the rule above is still drawn
+        bool rule = false;
+        int rule_row = 170 * rows / 200;
+        for (int col = left; col < right; col++) rule = rule || cells[static_cast<size_t>(rule_row * cols + col)].ch != U' ';
+        EXPECT_TRUE(rule) << name;
+    }
+}
+
 TEST(PictureSymbols, BlocksComeOutAsTheirShapesInTheirColours)
 {
     // Each terminal cell covers 4x8 pixels of the picture.
@@ -381,6 +469,33 @@ TEST(PictureSymbols, BlocksComeOutAsTheirShapesInTheirColours)
         EXPECT_TRUE(same_picture(got, want[col]))
             << "cell " << col << ": U+" << std::hex << got.ch << std::dec << " ink " << got.ink << " paper " << got.paper;
     }
+}
+
+TEST(PictureSymbols, AOnePixelLineShowsInEveryCellItCrossesWhereverItLies)
+{
+    // Across one row of cells at each pixel row of it, and down one column of
+    // cells at each pixel column: every cell it crosses shows ink of its colour.
+    for (symbol_set set : {symbol_set::blocks, symbol_set::braille, symbol_set::sextants})
+        for (auto size : {std::pair<int, int>{25, 80}, {40, 107}}) {
+            int rows = size.first, cols = size.second;
+            for (int offset = 0; offset < 8; offset++) {
+                std::vector<symbol_cell> cells(static_cast<size_t>(rows * cols));
+                picture p;
+                p.box(0, 168 + offset, 320, 1, 2);  // horizontal, magenta
+                p.box(100 + offset, 0, 1, 140, 1);  // vertical, cyan
+                picture_symbols(p.cga, p.grid, p.starts, set, rows, cols, cells.data());
+                auto ink = [&](int row, int col) {
+                    look l = look_of(cells[static_cast<size_t>(row * cols + col)]);
+                    return l.ch == U' ' ? 0 : l.ink ? l.ink : l.paper;
+                };
+                std::string name = std::string(symbol_set_name(set)) + " " + std::to_string(cols) + "x" +
+                                   std::to_string(rows) + " offset " + std::to_string(offset);
+                int line_row = (168 + offset) * rows / 200, line_col = (100 + offset) * cols / 320;
+                for (int col = 0; col < cols; col++)
+                    if (col != line_col) EXPECT_EQ(ink(line_row, col), 2) << name << " column " << col;
+                for (int row = 0; row < 140 * rows / 200; row++) EXPECT_EQ(ink(row, line_col), 1) << name << " row " << row;
+            }
+        }
 }
 
 TEST(PictureSymbols, ALineIsDrawnInItsColourAndEveryColourBesideBlackIsIntense)
@@ -456,6 +571,31 @@ TEST(PictureSixel, TheImageDecodesToThePictureInTheFourColours)
                     ASSERT_NEAR(got, expected, 3) << "pixel " << i % w << "," << i / w << " channel " << k;
                 }
             }
+        }
+}
+
+TEST(PictureSixel, MarginsOfBlackPutThePictureInItsPlace)
+{
+    picture p = sample_picture();
+    std::vector<unsigned char> px = p.composed();
+    int w = 640, h = 400, left = 120, top = 30;
+    std::string s = sixel_picture(p.cga, p.grid, w, h, cga_palette, left, top);
+    decoded_sixel d = decode_sixel(s.substr(6, s.size() - 12));
+    ASSERT_EQ(d.width, left + w);
+    ASSERT_GE(d.height, top + h);  // sixel bands are six lines high
+    std::vector<unsigned char> scaled(static_cast<size_t>(w * h));
+    scale_picture(px.data(), scaled.data(), w, h);
+    auto colour = [&](int x, int y) {
+        int index = d.pixels[static_cast<size_t>(y * d.width + x)];
+        return static_cast<uint32_t>(d.palette[index * 3] << 16 | d.palette[index * 3 + 1] << 8 | d.palette[index * 3 + 2]);
+    };
+    for (int y = 0; y < top + h; y += 3)
+        for (int x = 0; x < left + w; x += 5) {
+            uint32_t want = x < left || y < top ? 0 : cga_palette[scaled[static_cast<size_t>((y - top) * w + x - left)]];
+            uint32_t got = colour(x, y);
+            for (int k = 0; k < 3; k++)
+                ASSERT_NEAR(static_cast<int>((got >> (16 - 8 * k)) & 0xFF), static_cast<int>((want >> (16 - 8 * k)) & 0xFF), 3)
+                    << x << "," << y;
         }
 }
 
@@ -549,6 +689,62 @@ TEST(PictureKitty, ASmallPictureIsOneChunkAndTheImageIsDeletedById)
     EXPECT_EQ(kitty_delete(5), "\033_Ga=d,d=I,i=5,q=2\033\\");
 }
 
+// ---- iTerm2 ----------------------------------------------------------------------
+
+TEST(PictureITerm, OneInlinePngOverItsCellsDecodesToThePicture)
+{
+    picture p = sample_picture();
+    for (const uint32_t *palette : {cga_palette, cga_grey_palette}) {
+        int w = 856, h = 640;
+        std::string s = iterm_picture(p.cga, p.grid, w, h, palette, 40, 107);
+        const std::string head = "\033]1337;File=inline=1;size=";
+        ASSERT_EQ(s.compare(0, head.size(), head), 0);
+        ASSERT_EQ(s.back(), '\a');
+        size_t colon = s.find(':');
+        ASSERT_NE(colon, std::string::npos);
+        std::string keys = s.substr(head.size(), colon - head.size());
+        std::vector<unsigned char> png = unbase64(s.substr(colon + 1, s.size() - colon - 2));
+        EXPECT_EQ(keys, std::to_string(png.size()) + ";width=107;height=40;preserveAspectRatio=0;doNotMoveCursor=1");
+        ASSERT_GT(png.size(), 33u);
+        ASSERT_EQ(memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+        // the chunks: IHDR, IDAT, IEND, each with a good checksum
+        std::vector<unsigned char> packed;
+        int width = 0, height = 0;
+        for (size_t at = 8; at + 12 <= png.size();) {
+            uint32_t n = static_cast<uint32_t>(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+            ASSERT_LE(at + 12 + n, png.size());
+            std::string type(reinterpret_cast<const char *>(&png[at + 4]), 4);
+            const unsigned char *data = &png[at + 8];
+            uint32_t crc = static_cast<uint32_t>(data[n] << 24 | data[n + 1] << 16 | data[n + 2] << 8 | data[n + 3]);
+            EXPECT_EQ(crc, static_cast<uint32_t>(crc32(0, &png[at + 4], n + 4))) << type;
+            if (type == "IHDR") {
+                width = data[0] << 24 | data[1] << 16 | data[2] << 8 | data[3];
+                height = data[4] << 24 | data[5] << 16 | data[6] << 8 | data[7];
+                EXPECT_EQ(data[8], 8);
+                EXPECT_EQ(data[9], 2);
+            }
+            if (type == "IDAT") packed.insert(packed.end(), data, data + n);
+            at += 12 + n;
+        }
+        ASSERT_EQ(width, w);
+        ASSERT_EQ(height, h);
+        std::vector<unsigned char> raw(static_cast<size_t>(h) * static_cast<size_t>(w * 3 + 1));
+        uLongf size = static_cast<uLongf>(raw.size());
+        ASSERT_EQ(uncompress(raw.data(), &size, packed.data(), static_cast<uLong>(packed.size())), Z_OK);
+        ASSERT_EQ(size, raw.size());
+        std::vector<unsigned char> px = p.composed(), scaled(static_cast<size_t>(w * h));
+        scale_picture(px.data(), scaled.data(), w, h);
+        for (int y = 0; y < h; y++) {
+            ASSERT_EQ(raw[static_cast<size_t>(y) * (w * 3 + 1)], 0) << "line " << y << " filter";
+            for (int x = 0; x < w; x++) {
+                const unsigned char *c = &raw[static_cast<size_t>(y) * (w * 3 + 1) + 1 + static_cast<size_t>(x) * 3];
+                uint32_t got = static_cast<uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
+                ASSERT_EQ(got, palette[scaled[static_cast<size_t>(y * w + x)]]) << x << "," << y;
+            }
+        }
+    }
+}
+
 // ---- choosing -------------------------------------------------------------------
 
 TEST(PictureChoice, TheEnvironmentSettlesWhatItCanAndLeavesTheRestToTheTerminal)
@@ -577,6 +773,15 @@ TEST(PictureChoice, TheEnvironmentSettlesWhatItCanAndLeavesTheRestToTheTerminal)
         {{"TERM=foot"}, pp::symbols, true, true},     // sixel expected, to be confirmed
         {{"TERM=xterm-256color", "TERM_PROGRAM=WezTerm"}, pp::symbols, true, true},
         {{"TERM=xterm-256color", "KONSOLE_VERSION=230800"}, pp::symbols, true, true},
+        // iTerm2's images where the terminal answers neither kitty nor sixel
+        {{"VOR_PICTURES=iterm", "TERM=xterm-256color"}, pp::iterm, false},
+        {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, pp::iterm, true},
+        {{"TERM=xterm-256color", "LC_TERMINAL=iTerm2"}, pp::iterm, true},  // over a remote login
+        {{"TERM=xterm-256color", "TERM_PROGRAM=mintty"}, pp::iterm, true},
+        // a set of symbols named: symbols, settled
+        {{"VOR_PICTURES=braille", "TERM=xterm-kitty"}, pp::symbols, false},
+        {{"VOR_PICTURES=blocks", "TERM=xterm-256color"}, pp::symbols, false},
+        {{"VOR_PICTURES=sextants", "TERM=foot"}, pp::symbols, false},
     };
     for (const env_case &c : cases) {
         std::vector<const char *> env = c.env;
@@ -586,6 +791,29 @@ TEST(PictureChoice, TheEnvironmentSettlesWhatItCanAndLeavesTheRestToTheTerminal)
         EXPECT_EQ(g.presentation, c.presentation) << name;
         EXPECT_EQ(g.ask, c.ask) << name;
         EXPECT_EQ(g.probe_kitty, c.probe_kitty) << name;
+    }
+}
+
+TEST(PictureChoice, BrailleUnlessTheConsoleOrVorPicturesSaysOtherwise)
+{
+    struct set_case {
+        std::vector<const char *> env;
+        symbol_set set;
+    } cases[] = {
+        {{"TERM=xterm-256color"}, symbol_set::braille},
+        {{}, symbol_set::braille},
+        {{"TERM=linux"}, symbol_set::blocks},  // the console's font has no braille
+        {{"VOR_PICTURES=symbols", "TERM=linux"}, symbol_set::blocks},
+        {{"VOR_PICTURES=symbols", "TERM=xterm"}, symbol_set::braille},
+        {{"VOR_PICTURES=blocks", "TERM=xterm"}, symbol_set::blocks},
+        {{"VOR_PICTURES=braille", "TERM=linux"}, symbol_set::braille},
+        {{"VOR_PICTURES=sextants", "TERM=xterm"}, symbol_set::sextants},
+        {{"VOR_PICTURES=octants", "TERM=xterm"}, symbol_set::braille},  // unknown: as if unset
+    };
+    for (const set_case &c : cases) {
+        std::vector<const char *> env = c.env;
+        env.push_back(nullptr);
+        EXPECT_EQ(symbols_from_environment(env.data()), c.set) << (c.env.empty() ? "(empty)" : c.env[0]);
     }
 }
 
@@ -710,6 +938,19 @@ TEST_F(PlayedTerminal, AKittyAcknowledgementWinsAndSilenceMeansSymbols)
     received.clear();
     EXPECT_EQ(detect_with_answer(""), picture_presentation::symbols);
     EXPECT_STREQ(getenv("VOR_PICTURES"), "symbols");
+}
+
+TEST_F(PlayedTerminal, AnITermImageTerminalGetsThemUnlessItSaysSixel)
+{
+    use_environment({"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"});
+    EXPECT_EQ(detect_with_answer("\033[?62;22c"), picture_presentation::iterm);
+    EXPECT_STREQ(getenv("VOR_PICTURES"), "iterm");
+    EXPECT_EQ(detect_with_answer("\033[?62;4;22c"), picture_presentation::sixel);
+    EXPECT_EQ(detect_with_answer(""), picture_presentation::symbols);  // no answer: not sure of anything
+    // a set of symbols named stays named for the programs started
+    use_environment({"VOR_PICTURES=braille", "TERM=xterm-256color"});
+    EXPECT_EQ(detect_pictures(slave, slave, env.data()), picture_presentation::symbols);
+    EXPECT_STREQ(getenv("VOR_PICTURES"), "braille");
 }
 
 TEST_F(PlayedTerminal, ASettledEnvironmentSendsNothing)
