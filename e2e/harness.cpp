@@ -595,6 +595,58 @@ std::string frame_text(const frame &f, int row, int col, int count)
 
 std::string text_at(const session &s, int row, int col, int count) { return frame_text(capture(s), row, col, count); }
 
+int text_screen_top(const frame &f) { return f.rows > 25 ? (f.rows - 25) / 2 : 0; }
+int text_screen_left(const frame &f) { return f.cols > 80 ? (f.cols - 80) / 2 : 0; }
+
+frame frame_part(const frame &f, int top, int left, int rows, int cols)
+{
+    frame part;
+    part.rows = rows;
+    part.cols = cols;
+    part.cursor_row = f.cursor_row - top;
+    part.cursor_col = f.cursor_col - left;
+    part.cursor_visible = f.cursor_visible;
+    for (int r = top; r < top + rows; r++)
+        for (int c = left; c < left + cols; c++) part.cells.push_back(frame_cell(f, r, c));
+    return part;
+}
+
+bool blank_outside(const frame &f, int top, int left, int rows, int cols)
+{
+    for (int r = 0; r < f.rows; r++)
+        for (int c = 0; c < f.cols; c++) {
+            if (r >= top && r < top + rows && c >= left && c < left + cols) continue;
+            const cell &x = frame_cell(f, r, c);
+            if (x.text != " " || (x.bg != COLOUR_DEFAULT && x.bg != 0)) return false;
+        }
+    return true;
+}
+
+namespace {
+
+// Runs of blanks as one, none at either end.
+std::string collapsed(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+bool picture_words_shown(const frame &f, int row, int col, const std::string &text, picture_place place)
+{
+    // the middle one of the terminal rows the grid row covers
+    int line = place.top + (row * place.rows / 25 + (row + 1) * place.rows / 25 - 1) / 2;
+    int last = col + static_cast<int>(text.size());
+    int from = place.left + col * place.cols / 40, to = place.left + last * place.cols / 40;
+    return collapsed(frame_text(f, line, from, to - from)) == collapsed(text);
+}
+
 bool frame_find(const frame &f, const std::string &text, int *row, int *col)
 {
     for (int r = 0; r < f.rows; r++) {

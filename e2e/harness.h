@@ -170,6 +170,25 @@ const cell &frame_cell(const frame &f, int row, int col);
 // Where text stands (its first cell), or false.
 bool frame_find(const frame &f, const std::string &text, int *row, int *col);
 
+// Where the 80x25 text screen stands in a frame: centred in a larger terminal.
+int text_screen_top(const frame &f);
+int text_screen_left(const frame &f);
+// The rows x cols cells of f from (top, left).
+frame frame_part(const frame &f, int top, int left, int rows, int cols);
+// Every cell of f outside the rows x cols cells from (top, left) is blank on
+// the terminal's default background.
+bool blank_outside(const frame &f, int top, int left, int rows, int cols);
+
+// Where a picture stands on the terminal, in cells.
+struct picture_place {
+    int top = 0, left = 0, rows = 25, cols = 80;
+};
+// Text written from cell (row, col) of a picture's 40x25 text grid, as the
+// symbol presentation shows it: its words whole and in order, with nothing
+// else, in the terminal columns that its grid cells cover, on the middle one
+// of the terminal rows its grid row covers.
+bool picture_words_shown(const frame &f, int row, int col, const std::string &text, picture_place place = {});
+
 // The child's end. is_running reaps it when it has ended.
 bool is_running(session &s);
 // Waits for the child to end (reading its output meanwhile) and fills s.end.

@@ -182,8 +182,14 @@ std::vector<std::string> title_rows()
 
 ::testing::AssertionResult screen_is(const frame &f, const std::vector<std::string> &rows)
 {
-    for (int row = 0; row < static_cast<int>(rows.size()) || row < f.rows; row++) {
-        std::string expected = row < static_cast<int>(rows.size()) ? rows[row] : std::string(f.cols, ' ');
+    // the screen centred in the terminal, blank around it
+    int top = text_screen_top(f), left = text_screen_left(f);
+    for (int row = 0; row < top + static_cast<int>(rows.size()) || row < f.rows; row++) {
+        int r = row - top;
+        std::string expected = r >= 0 && r < static_cast<int>(rows.size())
+                                   ? padded(std::string(static_cast<size_t>(left), ' ') + rows[static_cast<size_t>(r)],
+                                            static_cast<size_t>(f.cols))
+                                   : std::string(static_cast<size_t>(f.cols), ' ');
         if (frame_row_text(f, row) != expected)
             return ::testing::AssertionFailure() << "row " << row << " should be\n  |" << expected << "|\nshown:\n"
                                                  << frame_dump(f);
@@ -410,7 +416,8 @@ protected:
             [highlighted](const session &t) {
                 frame f = capture(t);
                 return frame_find(f, MENU_TITLE, nullptr, nullptr) && frame_find(f, MENU_HELP_LINE, nullptr, nullptr) &&
-                       frame_cell(f, option_row(highlighted), MARK_COL).text == "X";
+                       frame_cell(f, text_screen_top(f) + option_row(highlighted), text_screen_left(f) + MARK_COL).text ==
+                           "X";
             },
             std::string("the main menu with the X on ") + static_cast<char>(toupper(highlighted))));
     }
@@ -423,7 +430,8 @@ protected:
                 frame f = capture(t);
                 return frame_find(f, SKILL_TITLE, nullptr, nullptr) &&
                        frame_find(f, SKILL_HELP_LINE, nullptr, nullptr) &&
-                       frame_cell(f, skill_row(highlighted), MARK_COL).text == "X";
+                       frame_cell(f, text_screen_top(f) + skill_row(highlighted), text_screen_left(f) + MARK_COL).text ==
+                           "X";
             },
             std::string("the skill-builder menu with the X on ") + static_cast<char>(toupper(highlighted))));
     }

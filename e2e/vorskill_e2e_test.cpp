@@ -359,10 +359,7 @@ class Figures : public Vorskill, public ::testing::WithParamInterface<graph_case
 
 bool picture_has(const frame &f, int row, int col, const std::string &text)
 {
-    for (size_t i = 0; i < text.size(); i++)
-        if (text[i] != ' ' && frame_cell(f, row, 2 * (col + static_cast<int>(i))).text != std::string(1, text[i]))
-            return false;
-    return true;
+    return picture_words_shown(f, row, col, text);
 }
 
 TEST_P(Figures, F9ShowsThePictureWithItsLabels)

@@ -57,6 +57,7 @@ constexpr int LIGHT_GREY = 7;
 constexpr int LIGHT_RED = 9;
 constexpr int YELLOW = 11;
 constexpr int LIGHT_MAGENTA = 13;
+constexpr int WHITE = 15;
 
 constexpr int LEFT_NORMALLY = 157;  // exit(-99)
 constexpr int FAILED = 99;
@@ -316,15 +317,6 @@ struct area {
                                                  << frame_dump(f);
     }
     return ::testing::AssertionSuccess();
-}
-
-// The picture screen shows each character cell of its 40-column grid in two
-// terminal columns, the character in the first.
-std::string picture_text(const frame &f, int row, int col, int count)
-{
-    std::string out;
-    for (int i = 0; i < count; i++) out += frame_cell(f, row, 2 * (col + i)).text;
-    return out;
 }
 
 struct file_identity {
@@ -1603,7 +1595,7 @@ bool status_open(const frame &f)
     return frame_text(f, STATUS_LINE_ROW, STATUS_TIME_COL, 10) == "TIME LEFT:" &&
            frame_find(f, " Questions viewed", nullptr, nullptr);
 }
-bool graph_4_open(const frame &f) { return picture_text(f, 0, 0, 11) == "QUESTION #4"; }
+bool graph_4_open(const frame &f) { return picture_words_shown(f, 0, 0, "QUESTION #4"); }
 
 std::string graph_file(int g)
 {
@@ -1871,15 +1863,7 @@ struct graph_case {
 };
 void PrintTo(const graph_case &c, std::ostream *os) { *os << c.name; }
 
-// The characters of text stand from (row, col) of the picture's text grid;
-// its blanks are not looked at.
-bool picture_has(const frame &f, const label &l)
-{
-    for (size_t i = 0; i < l.text.size(); i++)
-        if (l.text[i] != ' ' && frame_cell(f, l.row, 2 * (l.col + static_cast<int>(i))).text != std::string(1, l.text[i]))
-            return false;
-    return true;
-}
+bool picture_has(const frame &f, const label &l) { return picture_words_shown(f, l.row, l.col, l.text); }
 
 class Graph : public Vortest, public ::testing::WithParamInterface<graph_case> {};
 
@@ -1901,7 +1885,7 @@ TEST_P(Graph, F9ShowsThePictureWithItsLabelsAndSpaceBringsBackTheQuestion)
 
     act({F9});
     const std::string title = "QUESTION #" + std::to_string(c.question);
-    auto picture_shown = [&](const frame &g) { return picture_text(g, 0, 0, static_cast<int>(title.size())) == title; };
+    auto picture_shown = [&](const frame &g) { return picture_words_shown(g, 0, 0, title); };
     ASSERT_TRUE(settled(picture_shown, "the picture titled " + title));
     frame g = capture(s);
     for (const label &l : c.labels) EXPECT_TRUE(picture_has(g, l)) << "\"" << l.text << "\"\n" << frame_dump(g);
@@ -1941,6 +1925,92 @@ INSTANTIATE_TEST_SUITE_P(
                     {21, 0, "depicts the hypothesis of Biologist 2?"}},
                    typed("g"), '2'}),
     case_name<graph_case>);
+
+// ---- a larger window ---------------------------------------------------------------------------
+// The question screen stands centred; the picture takes the largest 4:3 area
+// (cells of unknown size are taken as 1:2) and its labels stand where the
+// scaling puts their cells.
+
+struct window_case {
+    std::string name;
+    int rows, cols;
+    int picture_left, picture_cols;  // the picture's area: all the rows
+    std::vector<label> labels;       // (terminal row, terminal column, text)
+};
+void PrintTo(const window_case &c, std::ostream *os) { *os << c.name; }
+
+class LargeWindow : public Vortest, public ::testing::WithParamInterface<window_case> {};
+
+TEST_P(LargeWindow, F9FillsTheWindowAndSpaceGivesBackTheCentredScreen)
+{
+    const window_case &c = GetParam();
+    if (!fs::exists(graph_file(1))) GTEST_SKIP() << graph_file(1) << " is not there yet";
+    write_scores(FULL_TIME, codes("123"));
+    ASSERT_TRUE(begin(4, true, {"VOR_PICTURES=symbols"}));
+    act({UP, UP, RIGHT, RIGHT});
+    ASSERT_TRUE(question(4, 2));
+    frame small = capture(s);
+
+    resize_session(s, c.rows, c.cols);
+    const int top = (c.rows - 25) / 2, left = (c.cols - 80) / 2;
+    ASSERT_TRUE(settled([&](const frame &f) { return question_on_screen(frame_part(f, top, left, 25, 80), 4, 2); },
+                        "question 4 centred"));
+    frame big = capture(s);
+    EXPECT_TRUE(same_screen(small, frame_part(big, top, left, 25, 80), {{CLOCK_ROW, CLOCK_COL, CLOCK_WIDTH}}));
+    EXPECT_TRUE(blank_outside(big, top, left, 25, 80)) << frame_dump(big);
+    // the question screen shows no cursor; where one shows, it moves with the screen
+    EXPECT_EQ(big.cursor_visible, small.cursor_visible);
+    if (small.cursor_visible) {
+        EXPECT_EQ(big.cursor_row - top, small.cursor_row);
+        EXPECT_EQ(big.cursor_col - left, small.cursor_col);
+    }
+
+    act({F9});
+    const label &title = c.labels[0];
+    ASSERT_TRUE(settled([&](const frame &g) { return frame_text(g, title.row, title.col, 11) == title.text; },
+                        "the title at " + std::to_string(title.row) + "," + std::to_string(title.col)));
+    frame g = capture(s);
+    for (const label &l : c.labels) {
+        EXPECT_EQ(frame_text(g, l.row, l.col, static_cast<int>(l.text.size())), l.text) << frame_dump(g);
+        EXPECT_EQ(frame_cell(g, l.row, l.col - 1).text, " ") << l.text << " stands alone";
+        EXPECT_TRUE(coloured(g, l.row, l.col, static_cast<int>(l.text.size()), WHITE)) << l.text;
+    }
+    // the picture reaches across its area and nothing is drawn beside it
+    EXPECT_TRUE(blank_outside(g, 0, c.picture_left, c.rows, c.picture_cols)) << frame_dump(g);
+    int right_ink = 0;
+    for (int r = 0; r < c.rows; r++)
+        for (int col = c.picture_left + c.picture_cols * 3 / 4; col < c.picture_left + c.picture_cols; col++)
+            if (frame_cell(g, r, col).text != " ") right_ink++;
+    EXPECT_GT(right_ink, 0) << "the picture's right quarter is empty\n" << frame_dump(g);
+
+    act({SPACE});
+    ASSERT_TRUE(settled([&](const frame &f) { return question_on_screen(frame_part(f, top, left, 25, 80), 4, 2); },
+                        "question 4 centred again"));
+    frame back = capture(s);
+    EXPECT_TRUE(same_screen(big, back, {{top + CLOCK_ROW, left + CLOCK_COL, CLOCK_WIDTH}}));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vortest, LargeWindow,
+    ::testing::Values(window_case{"120x40", 40, 120, 6, 107,
+                                  {{0, 6, "QUESTION #4"},
+                                   {3, 28, "80"},
+                                   {28, 19, "mg/l"},
+                                   {32, 42, "12"},
+                                   {32, 99, "hours"},
+                                   {1, 54, "A"},
+                                   {36, 32, "<SPACE BAR> CONTINUE"}}},
+                      window_case{"200x60", 60, 200, 20, 160,
+                                  {{0, 20, "QUESTION #4"},
+                                   {5, 54, "80"},
+                                   {43, 40, "mg/l"},
+                                   {48, 75, "12"},
+                                   {48, 160, "hours"},
+                                   {2, 93, "A"},
+                                   {55, 60, "<SPACE BAR> CONTINUE"}}}),
+    case_name<window_case>);
 
 // ---- help ------------------------------------------------------------------------------------
 

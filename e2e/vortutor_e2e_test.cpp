@@ -664,14 +664,9 @@ TEST_F(Vortutor, MissingScoreFile)
     EXPECT_TRUE(screen_contains(s, "ERROR : can't open file READ_SCORES"));
 }
 
-// The characters of text stand from (row, col) of the picture's text grid,
-// each 8x8 cell two terminal columns wide; blanks are not looked at.
 bool picture_has(const frame &f, int row, int col, const std::string &text)
 {
-    for (size_t i = 0; i < text.size(); i++)
-        if (text[i] != ' ' && frame_cell(f, row, 2 * (col + static_cast<int>(i))).text != std::string(1, text[i]))
-            return false;
-    return true;
+    return picture_words_shown(f, row, col, text);
 }
 
 TEST_F(Vortutor, F9ShowsTheGraphUnderTheIndentedTitle)

@@ -30,6 +30,8 @@ namespace {
 unsigned char colour_memory[CGA_BYTES];
 unsigned char mono_memory[4096];
 unsigned char graphics_grid[SCREEN_ROWS * 40];
+unsigned char graphics_starts[SCREEN_ROWS * 40];
+int graphics_next_write = -1;  // the cell right after the last character written, -1 once the cursor is placed
 
 const display_backend *backend = nullptr;
 bool headless_chosen = false;
@@ -244,6 +246,8 @@ void bios_set_mode(int mode)
     if (mode == 4) {
         memset(colour_memory, 0, sizeof colour_memory);
         memset(graphics_grid, 0, sizeof graphics_grid);
+        memset(graphics_starts, 0, sizeof graphics_starts);
+        graphics_next_write = -1;
     } else {
         fill_text_page(text_page());
     }
@@ -254,6 +258,7 @@ void bios_set_cursor(int row, int col)
 {
     pc.cursor_row = row;
     pc.cursor_col = col;
+    graphics_next_write = -1;  // what is written next begins a piece of its own
 }
 
 void bios_get_cursor(int *row, int *col)
@@ -304,9 +309,12 @@ void bios_write_char(unsigned char ch)
     default:
         // a cursor placed off the screen writes nothing there
         if (pc.cursor_row >= 0 && pc.cursor_row < SCREEN_ROWS && pc.cursor_col >= 0 && pc.cursor_col < cols) {
-            if (pc.mode == 4)
-                graphics_grid[pc.cursor_row * 40 + pc.cursor_col] = ch;
-            else
+            if (pc.mode == 4) {
+                int at = pc.cursor_row * 40 + pc.cursor_col;
+                graphics_grid[at] = ch;
+                graphics_starts[at] = at != graphics_next_write || pc.cursor_col == 0;
+                graphics_next_write = at + 1;
+            } else
                 text_page()[pc.cursor_row * SCREEN_COLS * 2 + pc.cursor_col * 2] = ch;
         }
         if (++pc.cursor_col >= cols) {
@@ -319,6 +327,9 @@ void bios_write_char(unsigned char ch)
         if (pc.mode == 4) {
             memmove(graphics_grid, graphics_grid + 40, 40 * (SCREEN_ROWS - 1));
             memset(graphics_grid + 40 * (SCREEN_ROWS - 1), 0, 40);
+            memmove(graphics_starts, graphics_starts + 40, 40 * (SCREEN_ROWS - 1));
+            memset(graphics_starts + 40 * (SCREEN_ROWS - 1), 0, 40);
+            graphics_next_write = -1;
         } else {
             bios_scroll(6, 1, 7, 0, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1);
         }
@@ -337,6 +348,7 @@ void bios_write_string(const char *s)
 }
 
 const unsigned char *graphics_text_grid() { return graphics_grid; }
+const unsigned char *graphics_text_starts() { return graphics_starts; }
 
 // ---- keyboard BIOS ---------------------------------------------------------
 

@@ -3,8 +3,11 @@
 // what a terminal can show:
 // - sixel or kitty graphics, where the terminal has a pixel protocol: one image
 //   of the picture with the characters drawn into it from the 8x8 font;
-// - Unicode symbols everywhere else: 80x25 ordinary character cells in the four
-//   colours, each 8x8 text cell becoming two columns that hold the character.
+// - iTerm2 inline images (a PNG), where the terminal has that protocol only;
+// - Unicode symbols everywhere else: ordinary character cells in the four
+//   colours, the characters written as words placed on their 8x8 cells.
+// In a terminal larger than 80x25 the picture takes the largest area of its
+// 4:3 shape the window holds, centred.
 // Also the choice between them: the environment first, then the terminal's own
 // answer to a device-attributes query. Nothing here knows about curses; the
 // terminal backend draws the cells and sends the images around it.
@@ -18,8 +21,21 @@ constexpr int PICTURE_HEIGHT = 200;
 constexpr int PICTURE_GRID_ROWS = 25;
 constexpr int PICTURE_GRID_COLS = 40;
 
-enum class picture_presentation { symbols, sixel, kitty };
+enum class picture_presentation { symbols, sixel, kitty, iterm };
 const char *picture_presentation_name(picture_presentation p);
+
+// ---- where things stand on the terminal --------------------------------------
+struct screen_area {
+    int row, col, rows, cols;
+};
+// The 80x25 text screen, centred in a terminal of rows x cols (at the top left
+// when the terminal is smaller).
+screen_area text_screen_area(int rows, int cols);
+// The picture on a terminal of rows x cols whose cells are cell_width x
+// cell_height pixels (0 unknown: taken as 1:2): the 80x25 screen at 80x25;
+// in a larger window the largest area of the picture's 4:3 shape it holds,
+// never smaller than the text screen, centred.
+screen_area picture_area(int rows, int cols, int cell_width, int cell_height);
 
 // ---- the picture -----------------------------------------------------------
 // The mode 4 palette as 0xRRGGBB: black, cyan, magenta, white as the adapter
@@ -37,8 +53,23 @@ int cga_pixel(const unsigned char *cga, int x, int y);
 void compose_picture(const unsigned char *cga, const unsigned char *grid, unsigned char *pixels);
 // The nearest of the four colours (0-3) to an RGB colour.
 int snap_to_cga(uint32_t rgb);
+// The colour (0-3) of a symbol's ink or paper, which the symbol library gives
+// as the mean of the pixels it covers: a thin line's colour mixed with black
+// is still that colour; only black (or nearly) is black.
+int snap_symbol_colour(uint32_t rgb);
 
 // ---- Unicode symbols -------------------------------------------------------
+// The characters that draw the picture: blocks with the box-drawing and
+// diagonal line symbols (chosen by the symbol library), braille dots (2x4 a
+// cell) or sextants (2x3 a cell, legacy-computing symbols that many fonts
+// lack). Dots and sextants are lit wherever their part of the cell holds a lit
+// pixel, in the cell's main colour on black, so that every line stays whole.
+enum class symbol_set { blocks, braille, sextants };
+const char *symbol_set_name(symbol_set s);  // "blocks", "braille", "sextants"
+// The set to draw with: the one VOR_PICTURES names; else blocks on the Linux
+// console (its font has no braille), braille everywhere else.
+symbol_set symbols_from_environment(const char *const *envp);
+
 // One terminal cell: a character, its colours as in a text attribute (the
 // foreground 0-15, the background 0-7), and whether it is shown in reverse
 // video (the character in the background colour on the foreground colour).
@@ -50,24 +81,70 @@ struct symbol_cell {
 // Text colours of the four picture colours, as a foreground and as a background.
 extern const unsigned char symbol_foreground[4];
 extern const unsigned char symbol_background[4];
-// The 80x25 cells for the picture: the symbols that best draw each 4x8-pixel
-// block, and for each text-grid cell holding a character that character (white
-// on black) in the first of its two columns and a blank in the second.
-void picture_symbols(const unsigned char *cga, const unsigned char *grid, symbol_cell *cells /* 25 * 80 */);
+// Labels: the text grid's characters are written side by side, each label
+// within the terminal columns of the cells it covers, placed so that it points
+// where the picture means. A label is a phrase (words with single blanks
+// between them) of one piece of text written (starts: 1 where a piece begins,
+// as graphics_text_starts keeps it), except that a number never continues
+// one: a number with
+// another number a few cells beside it (the scale under a horizontal axis) is
+// centred on its cells, any other number alone (a value on a vertical axis)
+// ends where its cells end, a letter alone (the name of a curve) is centred on
+// its cell, and everything else starts where its cells start.
+enum class label_anchor { start, centre, end };
+struct grid_label {
+    int first, length;  // cells of the grid row
+    label_anchor anchor;
+};
+// The labels of one grid row (its 40 cells) in order; returns how many.
+int grid_row_labels(const unsigned char *grid_row, const unsigned char *starts_row, grid_label *labels /* 40 */);
+// The terminal column (from the picture's left edge, cols wide) of the label's
+// first character, and the terminal row (of rows) of grid row row: the middle
+// one of the rows it covers.
+int label_column(label_anchor anchor, int first, int length, int cols);
+int label_row(int row, int rows);
+// The first terminal column of grid column col in a picture cols wide.
+int grid_column_start(int col, int cols);
+int grid_row_start(int row, int rows);
+
+// Text drawn into the picture's pixels with the 8x8 font (a title, a tagline):
+// runs of at least three letters or digits (with single blanks between words)
+// in one colour on black, at any pixel position. Symbols cannot draw glyphs so
+// small; the symbol presentation writes them as characters.
+struct picture_text {
+    int x, y, length;  // the first glyph's top left pixel; glyphs 8 pixels apart
+    int colour;
+    char text[PICTURE_WIDTH / 8 + 1];
+};
+// The runs found, at most max of them, top to bottom; returns how many.
+int find_picture_text(const unsigned char *cga, picture_text *runs, int max);
+
+// The rows x cols cells for the picture: the symbols of the set that best draw
+// the picture, the picture cleared where the text grid holds characters, and
+// the words of the text grid in white on black where the rules above place them;
+// text in the picture's pixels as its characters in its colour, centred on
+// where it stands, the symbols under it cleared.
+void picture_symbols(const unsigned char *cga, const unsigned char *grid, const unsigned char *starts, symbol_set set,
+                     int rows, int cols, symbol_cell *cells /* rows * cols */);
 
 // ---- pixel protocols -------------------------------------------------------
 // The composed picture scaled to width x height with nearest neighbour.
 void scale_picture(const unsigned char *pixels, unsigned char *out, int width, int height);
 // One sixel image of the picture, width x height pixels, four colour registers
 // set to the palette; placed at the top left of the screen (sixel display mode
-// for its duration), the cursor sent nowhere.
+// for its duration), the cursor sent nowhere. left and top: pixels of black
+// before the picture, which move it to its place on the screen.
 std::string sixel_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
-                          const uint32_t *palette);
+                          const uint32_t *palette, int left = 0, int top = 0);
 // One kitty graphics image: the picture as RGB scaled to width x height,
-// compressed with zlib, sent in chunks, shown over 80x25 cells from the cursor
-// without moving it, replacing any earlier image of the same id; no replies.
+// compressed with zlib, sent in chunks, shown over rows x cols cells from the
+// cursor without moving it, replacing any earlier image of the same id; no replies.
 std::string kitty_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
-                          const uint32_t *palette, unsigned image_id);
+                          const uint32_t *palette, unsigned image_id, int rows, int cols);
+// One iTerm2 inline image: the picture as a PNG of width x height pixels,
+// shown over rows x cols cells from the cursor, its shape as given.
+std::string iterm_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
+                          const uint32_t *palette, int rows, int cols);
 std::string kitty_delete(unsigned image_id);
 constexpr unsigned PICTURE_KITTY_ID = 4004;
 

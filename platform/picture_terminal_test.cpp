@@ -27,6 +27,7 @@ namespace {
 struct picture {
     unsigned char cga[16384] = {};
     unsigned char grid[25 * 40] = {};
+    unsigned char starts[25 * 40] = {};
     void pixel(int x, int y, int c)
     {
         unsigned char &b = cga[(y & 1) * 8192 + (y / 2) * 80 + x / 4];
@@ -38,9 +39,19 @@ struct picture {
         for (int y = y0; y < y0 + h; y++)
             for (int x = x0; x < x0 + w; x++) pixel(x, y, c);
     }
+    // one piece of text, written from (row, col)
     void text(int row, int col, const char *s)
     {
+        starts[row * 40 + col] = 1;
         for (; *s; s++) grid[row * 40 + col++] = static_cast<unsigned char>(*s);
+    }
+    // text drawn into the pixels with the font, its top left at (x, y)
+    void glyphs(int x, int y, const char *s, int c)
+    {
+        for (; *s; s++, x += 8)
+            for (int j = 0; j < 8; j++)
+                for (int i = 0; i < 8; i++)
+                    if (font8x8[static_cast<unsigned char>(*s)][j] & (0x80 >> i)) pixel(x + i, y + j, c);
     }
     std::vector<unsigned char> composed() const
     {
@@ -114,6 +125,18 @@ TEST(PicturePixels, ColoursSnapToTheNearestOfTheFour)
     for (const snap_case &c : cases) EXPECT_EQ(snap_to_cga(c.rgb), c.colour) << std::hex << c.rgb;
 }
 
+TEST(PicturePixels, ASymbolsColourMixedWithBlackIsStillThatColour)
+{
+    struct snap_case {
+        uint32_t rgb;
+        int colour;
+    } cases[] = {
+        {0x000000, 0}, {0x0A0A0A, 0}, {0x55FFFF, 1}, {0xFF55FF, 2}, {0xFFFFFF, 3},
+        {0x7F2A7F, 2}, {0x220B22, 2}, {0x090309, 0}, {0x153F3F, 1}, {0x2A7F7F, 1}, {0x404040, 3}, {0x808080, 3},
+    };
+    for (const snap_case &c : cases) EXPECT_EQ(snap_symbol_colour(c.rgb), c.colour) << std::hex << c.rgb;
+}
+
 TEST(PicturePixels, NearestNeighbourScalingKeepsEveryPixelsColour)
 {
     picture p = sample_picture();
@@ -134,7 +157,7 @@ TEST(PicturePixels, NearestNeighbourScalingKeepsEveryPixelsColour)
 
 struct symbol_screen {
     symbol_cell cells[25 * 80];
-    explicit symbol_screen(const picture &p) { picture_symbols(p.cga, p.grid, cells); }
+    explicit symbol_screen(const picture &p) { picture_symbols(p.cga, p.grid, p.starts, symbol_set::blocks, 25, 80, cells); }
     const symbol_cell &at(int row, int col) const { return cells[row * 80 + col]; }
 };
 
@@ -174,30 +197,250 @@ bool same_picture(look a, look b)
     return false;
 }
 
-TEST(PictureSymbols, EachTextCellIsItsCharacterThenABlankInWhiteOnBlack)
+// ---- where things stand --------------------------------------------------------
+
+TEST(PictureLayout, TheTextScreenIsCentredAndThePictureTakesTheLargestFourByThreeArea)
+{
+    struct area_case {
+        int rows, cols, cell_width, cell_height;
+        screen_area text, picture;
+    } cases[] = {
+        {25, 80, 8, 16, {0, 0, 25, 80}, {0, 0, 25, 80}},      // the text screen's size: all of it
+        {25, 80, 0, 0, {0, 0, 25, 80}, {0, 0, 25, 80}},
+        {40, 120, 0, 0, {7, 20, 25, 80}, {0, 6, 40, 107}},   // cell size unknown: 1:2
+        {40, 120, 10, 20, {7, 20, 25, 80}, {0, 6, 40, 107}},
+        {40, 120, 8, 17, {7, 20, 25, 80}, {0, 3, 40, 113}},  // taller cells, wider picture
+        {60, 200, 8, 16, {17, 60, 25, 80}, {0, 20, 60, 160}},
+        {60, 300, 8, 16, {17, 110, 25, 80}, {0, 70, 60, 160}},
+        {100, 120, 8, 16, {37, 20, 25, 80}, {27, 0, 45, 120}},  // a tall window: the width decides
+        {26, 100, 8, 16, {0, 10, 25, 80}, {0, 10, 25, 80}},     // 4:3 would be narrower than the text screen
+        {30, 100, 8, 16, {2, 10, 25, 80}, {0, 10, 30, 80}},
+        {24, 70, 8, 16, {0, 0, 25, 80}, {0, 0, 25, 80}},        // too small: the notice shows, nothing moves
+    };
+    auto same = [](const screen_area &a, const screen_area &b) {
+        return a.row == b.row && a.col == b.col && a.rows == b.rows && a.cols == b.cols;
+    };
+    auto str = [](const screen_area &a) {
+        return std::to_string(a.rows) + "x" + std::to_string(a.cols) + " at " + std::to_string(a.row) + "," +
+               std::to_string(a.col);
+    };
+    for (const area_case &c : cases) {
+        std::string name = std::to_string(c.cols) + "x" + std::to_string(c.rows) + " cells " +
+                           std::to_string(c.cell_width) + "x" + std::to_string(c.cell_height);
+        screen_area t = text_screen_area(c.rows, c.cols), p = picture_area(c.rows, c.cols, c.cell_width, c.cell_height);
+        EXPECT_TRUE(same(t, c.text)) << name << ": text " << str(t);
+        EXPECT_TRUE(same(p, c.picture)) << name << ": picture " << str(p);
+    }
+}
+
+TEST(PictureLabels, EachWordIsWrittenWholeAndPointsWhereItsCellsPoint)
+{
+    // A row of the text grid as a label table writes it, one word of it, and
+    // the picture's width in terminal columns: the column of its first letter.
+    struct label_case {
+        int col;
+        const char *row_text;
+        const char *word;
+        int cols, want;
+    } cases[] = {
+        // a vertical axis: the number ends where its cells end
+        {7, "80", "80", 80, 16},
+        {7, "80", "80", 107, 22},   // cells 7-8 are columns 18-25
+        {7, "80", "80", 160, 34},
+        {1, "I 25", "25", 80, 8},
+        {6, "P 5", "5", 80, 17},
+        {0, "G  50", "50", 107, 11},
+        {0, "G  50                  450", "50", 80, 8},  // a number far off is no scale
+        // a horizontal axis: the numbers centred on their cells
+        {13, "12 24 36 48 60 72     hours", "12", 80, 27},
+        {13, "12 24 36 48 60 72     hours", "72", 80, 57},
+        {13, "12 24 36 48 60 72     hours", "12", 160, 55},
+        {13, "12 24 36 48 60 72     hours", "72", 107, 76},  // cells 28-29: columns 74-79
+        {10, "5000  7000 10000 15000", "10000", 80, 44},
+        {13, "5  10", "5", 120, 40},
+        // letters naming a curve stand on their cell
+        {18, "A", "A", 80, 36},
+        {18, "A", "A", 107, 48},     // cell 18: columns 48-50
+        {18, "A", "A", 160, 73},
+        // words and phrases start where their cells start, with a number
+        // first; a number after a word stands alone
+        {23, "6000 K", "6000 K", 80, 46},
+        {1, "I 25", "I", 107, 3},
+        {0, "QUESTION #4", "QUESTION #4", 80, 0},
+        {0, " QUESTION #4", "QUESTION #4", 107, 2},
+        {10, "<SPACE BAR> CONTINUE", "<SPACE BAR> CONTINUE", 160, 40},
+        {0, "depicts the hypothesis of Biologist 2?", "depicts the hypothesis of Biologist 2?", 80, 0},
+        {13, "12 24 36 48 60 72     hours", "hours", 80, 70},
+        {13, "12 24 36 48 60 72     hours", "hours", 160, 140},
+        {5, "mg/l", "mg/l", 107, 13},
+        {2, "violet |Visible|    Infrared", "Infrared", 80, 44},
+        {7, "(minutes)", "(minutes)", 120, 21},
+    };
+    // Where the label that is word, from cell first of the row, is written.
+    auto column_of = [](const picture &p, const char *word, int first, int cols) {
+        grid_label labels[40];
+        int n = grid_row_labels(p.grid, p.starts, labels);
+        for (int i = 0; i < n; i++)
+            if (labels[i].first == first) {
+                EXPECT_EQ(labels[i].length, static_cast<int>(strlen(word))) << word;
+                return label_column(labels[i].anchor, labels[i].first, labels[i].length, cols);
+            }
+        return -1;
+    };
+    for (const label_case &c : cases) {
+        picture p;
+        p.text(0, c.col, c.row_text);
+        const char *at = strstr(c.row_text, c.word);
+        ASSERT_NE(at, nullptr) << c.word;
+        EXPECT_EQ(column_of(p, c.word, c.col + static_cast<int>(at - c.row_text), c.cols), c.want)
+            << "\"" << c.word << "\" of \"" << c.row_text << "\" at " << c.cols << " columns";
+    }
+    // Two labels a blank apart stay two, each on its own cells; so do two
+    // that touch.
+    struct pieces_case {
+        int col1;
+        const char *text1;
+        int col2;
+        const char *text2;
+        int cols, want1, want2;
+    } pieces[] = {
+        {9, "INNER OUTER", 21, "INNER OUTER", 80, 18, 42},
+        {9, "INNER OUTER", 21, "INNER OUTER", 160, 36, 84},
+        {0, "ABC", 3, "DEF", 120, 0, 9},
+        {5, "A", 7, "B", 80, 10, 14},
+    };
+    for (const pieces_case &c : pieces) {
+        picture p;
+        p.text(0, c.col1, c.text1);
+        p.text(0, c.col2, c.text2);
+        EXPECT_EQ(column_of(p, c.text1, c.col1, c.cols), c.want1) << c.text1 << " at " << c.cols;
+        EXPECT_EQ(column_of(p, c.text2, c.col2, c.cols), c.want2) << c.text2 << " at " << c.cols;
+    }
+    // grid rows to terminal rows: the middle one of those the grid row covers
+    struct row_case {
+        int row, rows, want;
+    } rows[] = {{0, 25, 0}, {24, 25, 24}, {0, 40, 0}, {1, 40, 1}, {2, 40, 3}, {20, 40, 32},
+                {24, 40, 38}, {2, 60, 5}, {23, 60, 55}, {24, 60, 58}};
+    for (const row_case &r : rows) EXPECT_EQ(label_row(r.row, r.rows), r.want) << r.row << " of " << r.rows;
+    for (int height : {25, 26, 40, 45, 60, 100})
+        for (int row = 0; row < 25; row++) {
+            EXPECT_GE(label_row(row, height), grid_row_start(row, height)) << row << " of " << height;
+            EXPECT_LT(label_row(row, height), grid_row_start(row + 1, height)) << row << " of " << height;
+        }
+}
+
+TEST(PictureSymbols, WordsStandSideBySideInWhiteOnThePictureClearedUnderTheirCells)
 {
     picture p;
     p.box(0, 0, 320, 200, 3);  // under the text too
-    p.text(3, 10, "Q\x82");
-    p.text(24, 39, "#");
-    symbol_screen s(p);
+    p.text(3, 10, "Q\x82  7");
+    p.text(24, 39, "z");
+    p.text(2, 7, "80");
+    p.box(56, 16, 16, 16, 0);  // black around it, down into the grid row below
+    for (auto size : {std::pair<int, int>{25, 80}, {40, 107}, {60, 160}}) {
+        int rows = size.first, cols = size.second;
+        std::vector<symbol_cell> cells(static_cast<size_t>(rows * cols));
+        picture_symbols(p.cga, p.grid, p.starts, symbol_set::blocks, rows, cols, cells.data());
+        auto at = [&](int row, int col) { return cells[static_cast<size_t>(row * cols + col)]; };
+        int row = label_row(3, rows), left = grid_column_start(10, cols), right = grid_column_start(15, cols);
+        std::string name = std::to_string(cols) + "x" + std::to_string(rows);
+        // the word from the start of its cells, the number ending with its cell
+        std::u32string want(static_cast<size_t>(right - left), U' ');
+        want[0] = U'Q';
+        want[1] = cp437_to_unicode[0x82];
+        want[want.size() - 1] = U'7';
+        for (int col = left; col < right; col++) {
+            EXPECT_EQ(at(row, col).ch, want[static_cast<size_t>(col - left)]) << name << " column " << col;
+            EXPECT_EQ(at(row, col).fg, 15);
+            EXPECT_EQ(at(row, col).bg, 0);
+            EXPECT_FALSE(at(row, col).reverse);
+        }
+        // the rest of the cells' rows cleared to black, the white picture around them
+        for (int r = grid_row_start(3, rows); r < grid_row_start(4, rows); r++) {
+            if (r != row)
+                for (int col = left; col < right; col++) EXPECT_EQ(at(r, col).ch, U' ') << name << " " << r << "," << col;
+            EXPECT_EQ(at(r, left - 1).ch, U'\u2588') << name << " row " << r;
+            EXPECT_EQ(at(r, right).ch, U'\u2588') << name << " row " << r;
+        }
+        EXPECT_EQ(at(grid_row_start(3, rows) - 1, left).ch, U'\u2588') << name;
+        EXPECT_EQ(at(grid_row_start(4, rows), left).ch, U'\u2588') << name;
+        // a label on a grid row whose middle falls on a row boundary: white on black
+        for (int col = grid_column_start(7, cols); col < grid_column_start(9, cols); col++) {
+            const symbol_cell &x = at(label_row(2, rows), col);
+            EXPECT_TRUE(x.ch == U' ' || (x.fg == 15 && x.bg == 0 && !x.reverse)) << name << " column " << col;
+        }
+        EXPECT_NE(std::u32string(1, at(label_row(2, rows), grid_column_start(9, cols) - 1).ch), U" ") << name;
+        // a letter alone in the last cell: on its cell, whatever the width
+        int last = grid_column_start(39, cols);
+        EXPECT_EQ(at(label_row(24, rows), last + (cols - last - 1) / 2).ch, U'z') << name;
+    }
+}
+
+TEST(PictureText, TextInThePixelsIsFoundAnywhereAndNothingElseIs)
+{
     struct text_case {
-        int row, col;
-        char32_t ch;
+        const char *name;
+        int x, y, colour;
+        const char *text;
+        const char *found;  // nullptr: nothing
     } cases[] = {
-        {3, 20, U'Q'}, {3, 21, U' '}, {3, 22, cp437_to_unicode[0x82]}, {3, 23, U' '}, {24, 78, U'#'}, {24, 79, U' '},
+        {"a tagline", 88, 180, 3, "REASONING PRACTICE", "REASONING PRACTICE"},
+        {"off the text grid", 13, 37, 1, "Ab1 x9", "Ab1 x9"},
+        {"at the edges", 0, 0, 2, "TOP", "TOP"},
+        {"two letters", 100, 50, 3, "OK", nullptr},
+        {"two blanks end it", 20, 90, 3, "ONE  TWO", "ONE"},
     };
     for (const text_case &c : cases) {
-        EXPECT_EQ(s.at(c.row, c.col).ch, c.ch) << c.row << "," << c.col;
-        EXPECT_EQ(s.at(c.row, c.col).fg, 15);
-        EXPECT_EQ(s.at(c.row, c.col).bg, 0);
-        EXPECT_FALSE(s.at(c.row, c.col).reverse);
+        picture p;
+        p.box(0, 150, 320, 1, 1);  // a line and a block elsewhere
+        p.box(200, 100, 40, 30, 3);
+        p.glyphs(c.x, c.y, c.text, c.colour);
+        picture_text runs[4];
+        int n = find_picture_text(p.cga, runs, 4);
+        if (!c.found) {
+            EXPECT_EQ(n, 0) << c.name << ": " << runs[0].text;
+            continue;
+        }
+        ASSERT_GE(n, 1) << c.name;
+        EXPECT_STREQ(runs[0].text, c.found) << c.name;
+        EXPECT_EQ(runs[0].x, c.x) << c.name;
+        EXPECT_EQ(runs[0].y, c.y) << c.name;
+        EXPECT_EQ(runs[0].colour, c.colour) << c.name;
     }
-    // the white picture around the text: one colour, drawn as a full block in front
-    for (int col : {19, 24}) {
-        EXPECT_EQ(s.at(3, col).ch, U'\u2588');
-        EXPECT_EQ(s.at(3, col).fg, 15);
-        EXPECT_FALSE(s.at(3, col).reverse);
+    // glyphs inside a drawing are not text: the same letters with a line over them
+    picture p;
+    p.glyphs(40, 60, "ABC", 3);
+    p.box(40, 59, 24, 1, 3);
+    picture_text runs[4];
+    EXPECT_EQ(find_picture_text(p.cga, runs, 4), 0);
+}
+
+TEST(PictureSymbols, TextInThePixelsIsWrittenAsItsCharactersWhereItStands)
+{
+    picture p;
+    p.box(0, 170, 320, 1, 2);  // a rule above it
+    p.glyphs(88, 180, "REASONING PRACTICE", 3);
+    for (auto size : {std::pair<int, int>{25, 80}, {40, 107}, {60, 160}}) {
+        int rows = size.first, cols = size.second;
+        std::vector<symbol_cell> cells(static_cast<size_t>(rows * cols));
+        picture_symbols(p.cga, p.grid, p.starts, symbol_set::blocks, rows, cols, cells.data());
+        int row = 184 * rows / 200, left = 88 * cols / 320, right = (88 + 144) * cols / 320;
+        std::u32string line;
+        for (int col = 0; col < cols; col++) line += cells[static_cast<size_t>(row * cols + col)].ch;
+        size_t at = line.find(U"REASONING PRACTICE");
+        std::string name = std::to_string(cols) + "x" + std::to_string(rows);
+        ASSERT_NE(at, std::u32string::npos) << name;
+        // centred on where the glyphs stand, in their colour on black
+        EXPECT_NEAR(static_cast<double>(at) + 9, (left + right) / 2.0, 1.0) << name;
+        for (size_t k = at; k < at + 18; k++) {
+            EXPECT_EQ(cells[static_cast<size_t>(row * cols) + k].fg, 15) << name;
+            EXPECT_EQ(cells[static_cast<size_t>(row * cols) + k].bg, 0) << name;
+        }
+        // the rule above is still drawn
+        bool rule = false;
+        int rule_row = 170 * rows / 200;
+        for (int col = left; col < right; col++) rule = rule || cells[static_cast<size_t>(rule_row * cols + col)].ch != U' ';
+        EXPECT_TRUE(rule) << name;
     }
 }
 
@@ -226,6 +469,33 @@ TEST(PictureSymbols, BlocksComeOutAsTheirShapesInTheirColours)
         EXPECT_TRUE(same_picture(got, want[col]))
             << "cell " << col << ": U+" << std::hex << got.ch << std::dec << " ink " << got.ink << " paper " << got.paper;
     }
+}
+
+TEST(PictureSymbols, AOnePixelLineShowsInEveryCellItCrossesWhereverItLies)
+{
+    // Across one row of cells at each pixel row of it, and down one column of
+    // cells at each pixel column: every cell it crosses shows ink of its colour.
+    for (symbol_set set : {symbol_set::blocks, symbol_set::braille, symbol_set::sextants})
+        for (auto size : {std::pair<int, int>{25, 80}, {40, 107}}) {
+            int rows = size.first, cols = size.second;
+            for (int offset = 0; offset < 8; offset++) {
+                std::vector<symbol_cell> cells(static_cast<size_t>(rows * cols));
+                picture p;
+                p.box(0, 168 + offset, 320, 1, 2);  // horizontal, magenta
+                p.box(100 + offset, 0, 1, 140, 1);  // vertical, cyan
+                picture_symbols(p.cga, p.grid, p.starts, set, rows, cols, cells.data());
+                auto ink = [&](int row, int col) {
+                    look l = look_of(cells[static_cast<size_t>(row * cols + col)]);
+                    return l.ch == U' ' ? 0 : l.ink ? l.ink : l.paper;
+                };
+                std::string name = std::string(symbol_set_name(set)) + " " + std::to_string(cols) + "x" +
+                                   std::to_string(rows) + " offset " + std::to_string(offset);
+                int line_row = (168 + offset) * rows / 200, line_col = (100 + offset) * cols / 320;
+                for (int col = 0; col < cols; col++)
+                    if (col != line_col) EXPECT_EQ(ink(line_row, col), 2) << name << " column " << col;
+                for (int row = 0; row < 140 * rows / 200; row++) EXPECT_EQ(ink(row, line_col), 1) << name << " row " << row;
+            }
+        }
 }
 
 TEST(PictureSymbols, ALineIsDrawnInItsColourAndEveryColourBesideBlackIsIntense)
@@ -304,6 +574,31 @@ TEST(PictureSixel, TheImageDecodesToThePictureInTheFourColours)
         }
 }
 
+TEST(PictureSixel, MarginsOfBlackPutThePictureInItsPlace)
+{
+    picture p = sample_picture();
+    std::vector<unsigned char> px = p.composed();
+    int w = 640, h = 400, left = 120, top = 30;
+    std::string s = sixel_picture(p.cga, p.grid, w, h, cga_palette, left, top);
+    decoded_sixel d = decode_sixel(s.substr(6, s.size() - 12));
+    ASSERT_EQ(d.width, left + w);
+    ASSERT_GE(d.height, top + h);  // sixel bands are six lines high
+    std::vector<unsigned char> scaled(static_cast<size_t>(w * h));
+    scale_picture(px.data(), scaled.data(), w, h);
+    auto colour = [&](int x, int y) {
+        int index = d.pixels[static_cast<size_t>(y * d.width + x)];
+        return static_cast<uint32_t>(d.palette[index * 3] << 16 | d.palette[index * 3 + 1] << 8 | d.palette[index * 3 + 2]);
+    };
+    for (int y = 0; y < top + h; y += 3)
+        for (int x = 0; x < left + w; x += 5) {
+            uint32_t want = x < left || y < top ? 0 : cga_palette[scaled[static_cast<size_t>((y - top) * w + x - left)]];
+            uint32_t got = colour(x, y);
+            for (int k = 0; k < 3; k++)
+                ASSERT_NEAR(static_cast<int>((got >> (16 - 8 * k)) & 0xFF), static_cast<int>((want >> (16 - 8 * k)) & 0xFF), 3)
+                    << x << "," << y;
+        }
+}
+
 // ---- kitty ----------------------------------------------------------------------
 
 std::vector<unsigned char> unbase64(const std::string &s)
@@ -356,7 +651,7 @@ TEST(PictureKitty, OneCompressedImageInChunksDecodesToThePicture)
         p.cga[i] = static_cast<unsigned char>(seed >> 16);
     }
     int w = 640, h = 400;
-    std::string s = kitty_picture(p.cga, p.grid, w, h, cga_palette, 77);
+    std::string s = kitty_picture(p.cga, p.grid, w, h, cga_palette, 77, 25, 80);
     std::vector<kitty_chunk> chunks = kitty_chunks(s);
     ASSERT_GT(chunks.size(), 2u);
     EXPECT_EQ(chunks[0].keys, "a=T,f=24,o=z,s=640,v=400,c=80,r=25,C=1,q=2,i=77,m=1");
@@ -388,10 +683,66 @@ TEST(PictureKitty, OneCompressedImageInChunksDecodesToThePicture)
 TEST(PictureKitty, ASmallPictureIsOneChunkAndTheImageIsDeletedById)
 {
     picture p;
-    std::vector<kitty_chunk> chunks = kitty_chunks(kitty_picture(p.cga, p.grid, 320, 200, cga_palette, 5));
+    std::vector<kitty_chunk> chunks = kitty_chunks(kitty_picture(p.cga, p.grid, 320, 200, cga_palette, 5, 40, 107));
     ASSERT_EQ(chunks.size(), 1u);
-    EXPECT_EQ(chunks[0].keys, "a=T,f=24,o=z,s=320,v=200,c=80,r=25,C=1,q=2,i=5,m=0");
+    EXPECT_EQ(chunks[0].keys, "a=T,f=24,o=z,s=320,v=200,c=107,r=40,C=1,q=2,i=5,m=0");
     EXPECT_EQ(kitty_delete(5), "\033_Ga=d,d=I,i=5,q=2\033\\");
+}
+
+// ---- iTerm2 ----------------------------------------------------------------------
+
+TEST(PictureITerm, OneInlinePngOverItsCellsDecodesToThePicture)
+{
+    picture p = sample_picture();
+    for (const uint32_t *palette : {cga_palette, cga_grey_palette}) {
+        int w = 856, h = 640;
+        std::string s = iterm_picture(p.cga, p.grid, w, h, palette, 40, 107);
+        const std::string head = "\033]1337;File=inline=1;size=";
+        ASSERT_EQ(s.compare(0, head.size(), head), 0);
+        ASSERT_EQ(s.back(), '\a');
+        size_t colon = s.find(':');
+        ASSERT_NE(colon, std::string::npos);
+        std::string keys = s.substr(head.size(), colon - head.size());
+        std::vector<unsigned char> png = unbase64(s.substr(colon + 1, s.size() - colon - 2));
+        EXPECT_EQ(keys, std::to_string(png.size()) + ";width=107;height=40;preserveAspectRatio=0;doNotMoveCursor=1");
+        ASSERT_GT(png.size(), 33u);
+        ASSERT_EQ(memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+        // the chunks: IHDR, IDAT, IEND, each with a good checksum
+        std::vector<unsigned char> packed;
+        int width = 0, height = 0;
+        for (size_t at = 8; at + 12 <= png.size();) {
+            uint32_t n = static_cast<uint32_t>(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+            ASSERT_LE(at + 12 + n, png.size());
+            std::string type(reinterpret_cast<const char *>(&png[at + 4]), 4);
+            const unsigned char *data = &png[at + 8];
+            uint32_t crc = static_cast<uint32_t>(data[n] << 24 | data[n + 1] << 16 | data[n + 2] << 8 | data[n + 3]);
+            EXPECT_EQ(crc, static_cast<uint32_t>(crc32(0, &png[at + 4], n + 4))) << type;
+            if (type == "IHDR") {
+                width = data[0] << 24 | data[1] << 16 | data[2] << 8 | data[3];
+                height = data[4] << 24 | data[5] << 16 | data[6] << 8 | data[7];
+                EXPECT_EQ(data[8], 8);
+                EXPECT_EQ(data[9], 2);
+            }
+            if (type == "IDAT") packed.insert(packed.end(), data, data + n);
+            at += 12 + n;
+        }
+        ASSERT_EQ(width, w);
+        ASSERT_EQ(height, h);
+        std::vector<unsigned char> raw(static_cast<size_t>(h) * static_cast<size_t>(w * 3 + 1));
+        uLongf size = static_cast<uLongf>(raw.size());
+        ASSERT_EQ(uncompress(raw.data(), &size, packed.data(), static_cast<uLong>(packed.size())), Z_OK);
+        ASSERT_EQ(size, raw.size());
+        std::vector<unsigned char> px = p.composed(), scaled(static_cast<size_t>(w * h));
+        scale_picture(px.data(), scaled.data(), w, h);
+        for (int y = 0; y < h; y++) {
+            ASSERT_EQ(raw[static_cast<size_t>(y) * (w * 3 + 1)], 0) << "line " << y << " filter";
+            for (int x = 0; x < w; x++) {
+                const unsigned char *c = &raw[static_cast<size_t>(y) * (w * 3 + 1) + 1 + static_cast<size_t>(x) * 3];
+                uint32_t got = static_cast<uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
+                ASSERT_EQ(got, palette[scaled[static_cast<size_t>(y * w + x)]]) << x << "," << y;
+            }
+        }
+    }
 }
 
 // ---- choosing -------------------------------------------------------------------
@@ -422,6 +773,15 @@ TEST(PictureChoice, TheEnvironmentSettlesWhatItCanAndLeavesTheRestToTheTerminal)
         {{"TERM=foot"}, pp::symbols, true, true},     // sixel expected, to be confirmed
         {{"TERM=xterm-256color", "TERM_PROGRAM=WezTerm"}, pp::symbols, true, true},
         {{"TERM=xterm-256color", "KONSOLE_VERSION=230800"}, pp::symbols, true, true},
+        // iTerm2's images where the terminal answers neither kitty nor sixel
+        {{"VOR_PICTURES=iterm", "TERM=xterm-256color"}, pp::iterm, false},
+        {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, pp::iterm, true},
+        {{"TERM=xterm-256color", "LC_TERMINAL=iTerm2"}, pp::iterm, true},  // over a remote login
+        {{"TERM=xterm-256color", "TERM_PROGRAM=mintty"}, pp::iterm, true},
+        // a set of symbols named: symbols, settled
+        {{"VOR_PICTURES=braille", "TERM=xterm-kitty"}, pp::symbols, false},
+        {{"VOR_PICTURES=blocks", "TERM=xterm-256color"}, pp::symbols, false},
+        {{"VOR_PICTURES=sextants", "TERM=foot"}, pp::symbols, false},
     };
     for (const env_case &c : cases) {
         std::vector<const char *> env = c.env;
@@ -431,6 +791,29 @@ TEST(PictureChoice, TheEnvironmentSettlesWhatItCanAndLeavesTheRestToTheTerminal)
         EXPECT_EQ(g.presentation, c.presentation) << name;
         EXPECT_EQ(g.ask, c.ask) << name;
         EXPECT_EQ(g.probe_kitty, c.probe_kitty) << name;
+    }
+}
+
+TEST(PictureChoice, BrailleUnlessTheConsoleOrVorPicturesSaysOtherwise)
+{
+    struct set_case {
+        std::vector<const char *> env;
+        symbol_set set;
+    } cases[] = {
+        {{"TERM=xterm-256color"}, symbol_set::braille},
+        {{}, symbol_set::braille},
+        {{"TERM=linux"}, symbol_set::blocks},  // the console's font has no braille
+        {{"VOR_PICTURES=symbols", "TERM=linux"}, symbol_set::blocks},
+        {{"VOR_PICTURES=symbols", "TERM=xterm"}, symbol_set::braille},
+        {{"VOR_PICTURES=blocks", "TERM=xterm"}, symbol_set::blocks},
+        {{"VOR_PICTURES=braille", "TERM=linux"}, symbol_set::braille},
+        {{"VOR_PICTURES=sextants", "TERM=xterm"}, symbol_set::sextants},
+        {{"VOR_PICTURES=octants", "TERM=xterm"}, symbol_set::braille},  // unknown: as if unset
+    };
+    for (const set_case &c : cases) {
+        std::vector<const char *> env = c.env;
+        env.push_back(nullptr);
+        EXPECT_EQ(symbols_from_environment(env.data()), c.set) << (c.env.empty() ? "(empty)" : c.env[0]);
     }
 }
 
@@ -555,6 +938,19 @@ TEST_F(PlayedTerminal, AKittyAcknowledgementWinsAndSilenceMeansSymbols)
     received.clear();
     EXPECT_EQ(detect_with_answer(""), picture_presentation::symbols);
     EXPECT_STREQ(getenv("VOR_PICTURES"), "symbols");
+}
+
+TEST_F(PlayedTerminal, AnITermImageTerminalGetsThemUnlessItSaysSixel)
+{
+    use_environment({"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"});
+    EXPECT_EQ(detect_with_answer("\033[?62;22c"), picture_presentation::iterm);
+    EXPECT_STREQ(getenv("VOR_PICTURES"), "iterm");
+    EXPECT_EQ(detect_with_answer("\033[?62;4;22c"), picture_presentation::sixel);
+    EXPECT_EQ(detect_with_answer(""), picture_presentation::symbols);  // no answer: not sure of anything
+    // a set of symbols named stays named for the programs started
+    use_environment({"VOR_PICTURES=braille", "TERM=xterm-256color"});
+    EXPECT_EQ(detect_pictures(slave, slave, env.data()), picture_presentation::symbols);
+    EXPECT_STREQ(getenv("VOR_PICTURES"), "braille");
 }
 
 TEST_F(PlayedTerminal, ASettledEnvironmentSendsNothing)

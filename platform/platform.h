@@ -39,6 +39,10 @@ void bios_write_char(unsigned char ch);
 void bios_write_string(const char *s);
 // Mode 4 text grid: what bios_write_char has put into each 8x8 cell (0 = none).
 const unsigned char *graphics_text_grid();  // 25 rows x 40 columns
+// Where each piece of text written there begins: 1 in the cell of a character
+// written anywhere but right after the one before it (the cursor was placed,
+// or the line ended), else 0. Pieces tell the labels of a picture apart.
+const unsigned char *graphics_text_starts();  // 25 rows x 40 columns
 
 // ---- keyboard BIOS ---------------------------------------------------------
 // Key code: scan code << 8 | character; the character is 0 for an extended key.

@@ -104,6 +104,29 @@ TEST_F(Platform, ModeFourHasItsOwnTextGridAndModeThreeComesBackClear)
     EXPECT_EQ(attr(0, 0), 7);
 }
 
+TEST_F(Platform, ModeFourKeepsWhereEachPieceOfTextBegins)
+{
+    bios_set_mode(4);
+    // two labels a blank apart, a third right after the second, a line that
+    // runs on over the end of a row
+    bios_set_cursor(2, 9);
+    bios_write_string("INNER OUTER");
+    bios_set_cursor(2, 21);
+    bios_write_string("INNER");
+    bios_set_cursor(2, 26);
+    bios_write_string("X");
+    bios_set_cursor(5, 38);
+    bios_write_string("ABCD");
+    const unsigned char *starts = graphics_text_starts();
+    struct start_case {
+        int row, col, start;
+    } cases[] = {{2, 9, 1}, {2, 10, 0}, {2, 14, 0}, {2, 19, 0}, {2, 20, 0}, {2, 21, 1}, {2, 25, 0},
+                 {2, 26, 1}, {5, 38, 1}, {5, 39, 0}, {6, 0, 1}, {6, 1, 0}};
+    for (const start_case &c : cases) EXPECT_EQ(starts[c.row * 40 + c.col], c.start) << c.row << "," << c.col;
+    bios_set_mode(4);
+    for (int i = 0; i < 25 * 40; i++) ASSERT_EQ(graphics_text_starts()[i], 0) << i;
+}
+
 class Programs : public KitTest {
 protected:
     std::string dir_of_test_program()

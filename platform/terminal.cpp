@@ -25,6 +25,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <string>
+#include <vector>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
@@ -48,6 +49,7 @@ int shown_mode = -1;
 picture_presentation pictures = picture_presentation::symbols;
 unsigned char picture_cga[CGA_BYTES];  // the picture last drawn
 unsigned char picture_grid[PICTURE_GRID_ROWS * PICTURE_GRID_COLS];
+unsigned char picture_starts[PICTURE_GRID_ROWS * PICTURE_GRID_COLS];
 bool picture_drawn = false;
 bool picture_image_shown = false;  // a sixel or kitty image is on the screen
 
@@ -159,8 +161,31 @@ void show_notice()
     refresh();
 }
 
+// One cell to the terminal; the terminal's last cell needs insert, not add,
+// since adding there would scroll.
+void put_cell(int row, int col, const cchar_t *cc)
+{
+    if (row == LINES - 1 && col == COLS - 1)
+        mvins_wch(row, col, cc);
+    else
+        mvadd_wch(row, col, cc);
+}
+
+// Where the text screen stands: centred in the window. A move paints it
+// afresh and clears what it leaves behind.
+screen_area text_area = {0, 0, SCREEN_ROWS, SCREEN_COLS};
+void place_text_screen()
+{
+    screen_area a = text_screen_area(LINES, COLS);
+    if (a.row == text_area.row && a.col == text_area.col) return;
+    text_area = a;
+    erase();
+    shown_valid = false;
+}
+
 void show_text_page()
 {
+    place_text_screen();
     const unsigned char *page = current_text_page();
     for (int row = 0; row < SCREEN_ROWS; row++) {
         for (int col = 0; col < SCREEN_COLS; col++) {
@@ -175,10 +200,7 @@ void show_text_page()
             wchar_t wc[2] = {static_cast<wchar_t>(invisible ? U' ' : cp437_to_unicode[page[i]]), 0};
             cchar_t cc;
             setcchar(&cc, wc, attrs, pair, nullptr);
-            if (row == SCREEN_ROWS - 1 && col == SCREEN_COLS - 1)
-                mvins_wch(row, col, &cc);  // the last cell: adding there would scroll
-            else
-                mvadd_wch(row, col, &cc);
+            put_cell(text_area.row + row, text_area.col + col, &cc);
         }
     }
     shown_valid = true;
@@ -187,23 +209,49 @@ void show_text_page()
 // Has mode 4 memory changed since the picture was last drawn? Remembers it.
 bool picture_changed()
 {
-    const unsigned char *cga = video_segment(SEGMENT_COLOUR), *grid = graphics_text_grid();
-    if (picture_drawn && memcmp(picture_cga, cga, CGA_BYTES) == 0 && memcmp(picture_grid, grid, sizeof picture_grid) == 0)
+    const unsigned char *cga = video_segment(SEGMENT_COLOUR), *grid = graphics_text_grid(), *starts = graphics_text_starts();
+    if (picture_drawn && memcmp(picture_cga, cga, CGA_BYTES) == 0 && memcmp(picture_grid, grid, sizeof picture_grid) == 0 &&
+        memcmp(picture_starts, starts, sizeof picture_starts) == 0)
         return false;
     memcpy(picture_cga, cga, CGA_BYTES);
     memcpy(picture_grid, grid, sizeof picture_grid);
+    memcpy(picture_starts, starts, sizeof picture_starts);
     picture_drawn = true;
     return true;
+}
+
+// The picture's place in the window, from the terminal's cell size.
+screen_area current_picture_area()
+{
+    int cell_width, cell_height;
+    picture_cell_pixels(STDOUT_FILENO, &cell_width, &cell_height);
+    return picture_area(LINES, COLS, cell_width, cell_height);
+}
+
+bool same_area(const screen_area &a, const screen_area &b)
+{
+    return a.row == b.row && a.col == b.col && a.rows == b.rows && a.cols == b.cols;
 }
 
 // Mode 4 as Unicode symbols in ordinary cells, through curses like the text page.
 void show_picture_symbols(bool changed)
 {
-    static symbol_cell cells[SCREEN_ROWS * SCREEN_COLS];
-    if (changed) picture_symbols(picture_cga, picture_grid, cells);
-    for (int row = 0; row < SCREEN_ROWS; row++)
-        for (int col = 0; col < SCREEN_COLS; col++) {
-            const symbol_cell &c = cells[row * SCREEN_COLS + col];
+    static std::vector<symbol_cell> cells;
+    static screen_area drawn = {0, 0, 0, 0};
+    static symbol_set set = symbols_from_environment(environ);
+    screen_area area = current_picture_area();
+    if (!same_area(area, drawn)) {
+        erase();
+        changed = true;
+    }
+    if (changed) {
+        cells.resize(static_cast<size_t>(area.rows) * static_cast<size_t>(area.cols));
+        picture_symbols(picture_cga, picture_grid, picture_starts, set, area.rows, area.cols, cells.data());
+        drawn = area;
+    }
+    for (int row = 0; row < area.rows; row++)
+        for (int col = 0; col < area.cols; col++) {
+            const symbol_cell &c = cells[static_cast<size_t>(row * area.cols + col)];
             attr_t attrs;
             short pair;
             bool invisible;
@@ -212,10 +260,7 @@ void show_picture_symbols(bool changed)
             wchar_t wc[2] = {static_cast<wchar_t>(invisible ? U' ' : c.ch), 0};
             cchar_t cc;
             setcchar(&cc, wc, attrs, pair, nullptr);
-            if (row == SCREEN_ROWS - 1 && col == SCREEN_COLS - 1)
-                mvins_wch(row, col, &cc);
-            else
-                mvadd_wch(row, col, &cc);
+            put_cell(area.row + row, area.col + col, &cc);
         }
 }
 
@@ -229,24 +274,39 @@ std::string cursor_to(int row, int col)
 }
 
 // Mode 4 as one image: curses clears the cells (the whole screen when it was
-// told to), then the image goes straight to the terminal at the home position
-// and the cursor back to where curses believes it is.
+// told to), then the image goes straight to the terminal at its place and the
+// cursor back to where curses believes it is.
 void show_picture_image(bool changed)
 {
-    if (!changed && picture_image_shown && !is_cleared(curscr)) return;
+    static screen_area drawn = {0, 0, 0, 0};
+    screen_area area = current_picture_area();
+    if (!changed && picture_image_shown && !is_cleared(curscr) && same_area(area, drawn)) return;
+    drawn = area;
     erase();
     refresh();
     int cell_width, cell_height;
     picture_cell_pixels(STDOUT_FILENO, &cell_width, &cell_height);
-    int width = SCREEN_COLS * cell_width, height = SCREEN_ROWS * cell_height;
+    int width = area.cols * cell_width, height = area.rows * cell_height;
     const uint32_t *palette = colour ? cga_palette : cga_grey_palette;
-    std::string image = pictures == picture_presentation::sixel
-                            ? sixel_picture(picture_cga, picture_grid, width, height, palette)
-                            : kitty_picture(picture_cga, picture_grid, width, height, palette, PICTURE_KITTY_ID);
+    std::string image;
+    switch (pictures) {
+    case picture_presentation::sixel:
+        // always at the top left of the screen: black margins move it to its place
+        image = cursor_to(0, 0) + sixel_picture(picture_cga, picture_grid, width, height, palette, area.col * cell_width,
+                                                area.row * cell_height);
+        break;
+    case picture_presentation::iterm:
+        image = cursor_to(area.row, area.col) +
+                iterm_picture(picture_cga, picture_grid, width, height, palette, area.rows, area.cols);
+        break;
+    default:
+        image = cursor_to(area.row, area.col) + kitty_picture(picture_cga, picture_grid, width, height, palette,
+                                                              PICTURE_KITTY_ID, area.rows, area.cols);
+    }
     int row, col;
     getyx(curscr, row, col);
     fflush(stdout);
-    picture_write(STDOUT_FILENO, cursor_to(0, 0) + image + cursor_to(row, col));
+    picture_write(STDOUT_FILENO, image + cursor_to(row, col));
     picture_image_shown = true;
 }
 
@@ -307,7 +367,7 @@ void present()
         if (pc.cursor_shown && pc.cursor_in_field && pc.cursor_row >= 0 && pc.cursor_row < SCREEN_ROWS && pc.cursor_col >= 0 &&
             pc.cursor_col < SCREEN_COLS) {
             curs_set(1);
-            move(pc.cursor_row, pc.cursor_col);
+            move(text_area.row + pc.cursor_row, text_area.col + pc.cursor_col);
         } else {
             curs_set(0);
         }
