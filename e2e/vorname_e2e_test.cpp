@@ -64,6 +64,7 @@ class Vorname : public ::testing::Test {
 protected:
     std::string dir;
     session s;
+    bool terminal_answers = true;  // false: a terminal that answers no query
 
     void SetUp() override
     {
@@ -94,6 +95,7 @@ protected:
         l.rows = rows;
         l.cols = cols;
         l.environment = environment;
+        l.answers_queries = terminal_answers;
         return start_session(s, l);
     }
 
@@ -240,6 +242,21 @@ TEST_F(Vorname, WritesAScoreFileWhereThereWasNone)
     ASSERT_TRUE(ends_with(LEFT_NORMALLY));
     EXPECT_EQ(read_file("ss_vor.dat"), "abc" + FRESH_TAIL);
     EXPECT_EQ(files(), std::set<std::string>{"ss_vor.dat"});
+}
+
+// A program that shows no picture asks the terminal nothing, whether or not the
+// terminal would answer: it never waits for an answer.
+TEST_F(Vorname, AsksTheTerminalNothing)
+{
+    for (bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "a terminal that answers" : "a terminal that never answers");
+        terminal_answers = answers;
+        ASSERT_TRUE(start_dialog());
+        ASSERT_TRUE(act({typed("n")}));
+        ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+        for (const char *query : {"\033[c", "\033[16t", "\033_G"})
+            EXPECT_EQ(s.output.find(query), std::string::npos) << "sent " << query + 1;
+    }
 }
 
 // ---- choosing No, or leaving the name entry --------------------------------------

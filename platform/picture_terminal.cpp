@@ -23,11 +23,6 @@
 
 // ---- the picture -----------------------------------------------------------
 
-const uint32_t cga_palette[4] = {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
-// Cyan is the brighter of the two colours, magenta the darker, as on a
-// monochrome monitor.
-const uint32_t cga_grey_palette[4] = {0x000000, 0xAAAAAA, 0x555555, 0xFFFFFF};
-
 const char *picture_presentation_name(picture_presentation p)
 {
     switch (p) {
@@ -450,8 +445,36 @@ std::string ask_terminal(int in_fd, int out_fd, const std::string &query, int ti
 
 }  // namespace
 
+std::string learnt_pictures_value(picture_presentation p, int cell_width, int cell_height)
+{
+    char value[64];
+    snprintf(value, sizeof value, "%s %dx%d", picture_presentation_name(p), cell_width, cell_height);
+    return value;
+}
+
+bool parse_learnt_pictures(const char *value, picture_presentation *p, int *cell_width, int *cell_height)
+{
+    char name[16];
+    int w, h;
+    char rest;
+    if (!value || sscanf(value, "%15s %dx%d%c", name, &w, &h, &rest) != 3 || w < 0 || h < 0 || w >= 1000 || h >= 1000)
+        return false;
+    for (picture_presentation q : {picture_presentation::symbols, picture_presentation::sixel, picture_presentation::kitty})
+        if (strcmp(name, picture_presentation_name(q)) == 0) {
+            *p = q;
+            *cell_width = w;
+            *cell_height = h;
+            return true;
+        }
+    return false;
+}
+
 picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *envp)
 {
+    // Settled by a program earlier in this suite run: nothing is asked again.
+    picture_presentation learnt;
+    if (parse_learnt_pictures(lookup(envp, PICTURES_LEARNT_VARIABLE), &learnt, &answered_cell_width, &answered_cell_height))
+        return learnt;
     picture_guess guess = pictures_from_environment(envp);
     picture_presentation result = guess.presentation;
     int w, h;
@@ -471,7 +494,7 @@ picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *e
         answered_cell_width = answer.cell_width;
         answered_cell_height = answer.cell_height;
     }
-    setenv("VOR_PICTURES", picture_presentation_name(result), 1);
+    setenv(PICTURES_LEARNT_VARIABLE, learnt_pictures_value(result, answered_cell_width, answered_cell_height).c_str(), 1);
     return result;
 }
 

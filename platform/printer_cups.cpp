@@ -42,7 +42,7 @@
 #include <unistd.h>
 
 // Set by the headless backend's tests; -1: ask the real printer.
-int printer_status_override = -1;
+extern int printer_status_override;
 
 namespace {
 

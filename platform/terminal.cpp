@@ -6,7 +6,7 @@
 #include "backend.h"
 #include "cp437.h"
 #include "keys.h"
-#include "picture_terminal.h"
+#include "picture_module.h"
 #include "platform.h"
 
 #ifndef NCURSES_WIDECHAR
@@ -50,21 +50,44 @@ bool picture_image_shown = false;  // a sixel or kitty image is on the screen
 
 struct termios saved_termios;
 bool have_termios = false;
-char restore_string[256];
-size_t restore_length = 0, restore_alternate_from = 0;
+// What gives the terminal back from a crash handler: two copies, the one in
+// use never written, so that the string can be made again (a kitty image to
+// take off) while a signal may read it.
+struct restore_bytes {
+    char bytes[256];
+    size_t length, alternate_from;
+};
+restore_bytes restores[2];
+volatile sig_atomic_t restore_in_use = 0;
 
 // CGA colour number -> curses colour number
 const short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-void append_cap(const char *cap)
+void append_cap(restore_bytes &r, const char *cap)
 {
     if (!cap || cap == reinterpret_cast<const char *>(-1)) return;
     size_t n = strlen(cap);
-    if (restore_length + n < sizeof restore_string) {
-        memcpy(restore_string + restore_length, cap, n);
-        restore_length += n;
+    if (r.length + n < sizeof r.bytes) {
+        memcpy(r.bytes + r.length, cap, n);
+        r.length += n;
     }
+}
+
+// The terminal's modes back, the kitty image taken off, then the alternate
+// screen left (only by the program the user started).
+void make_restore_string()
+{
+    int next = restore_in_use ? 0 : 1;
+    restore_bytes &r = restores[next];
+    r.length = 0;
+    append_cap(r, exit_attribute_mode);
+    append_cap(r, cursor_normal);
+    append_cap(r, keypad_local);
+    if (pictures == picture_presentation::kitty) append_cap(r, kitty_delete(PICTURE_KITTY_ID).c_str());
+    r.alternate_from = r.length;
+    append_cap(r, exit_ca_mode);
+    restore_in_use = next;
 }
 
 void set_up_colours()
@@ -425,8 +448,9 @@ void end(bool leave_alternate)
 void emergency_restore(bool leave_alternate)
 {
     if (!have_termios) return;
-    size_t n = leave_alternate ? restore_length : restore_alternate_from;
-    ssize_t ignored = write(STDOUT_FILENO, restore_string, n);
+    const restore_bytes &r = restores[restore_in_use ? 1 : 0];
+    size_t n = leave_alternate ? r.length : r.alternate_from;
+    ssize_t ignored = write(STDOUT_FILENO, r.bytes, n);
     (void)ignored;
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
 }
@@ -458,8 +482,6 @@ int start()
         return 1;  // no 80-column text display here
     use_utf8_locale();
     have_termios = tcgetattr(STDIN_FILENO, &saved_termios) == 0;
-    // How mode 4 is shown: asked before curses takes the terminal.
-    pictures = detect_pictures(STDIN_FILENO, STDOUT_FILENO, environ);
     screen = open_terminal();
     if (!screen) return 1;
     set_term(screen);
@@ -479,12 +501,7 @@ int start()
     for (const char *s : ends)
         if (key_defined(s) <= 0) define_key(s, KEY_END);
     set_up_colours();
-    append_cap(exit_attribute_mode);
-    append_cap(cursor_normal);
-    append_cap(keypad_local);
-    if (pictures == picture_presentation::kitty) append_cap(kitty_delete(PICTURE_KITTY_ID).c_str());
-    restore_alternate_from = restore_length;
-    append_cap(exit_ca_mode);
+    make_restore_string();
     shown_valid = false;
     erase();
     if (!has_colors()) {
@@ -494,6 +511,23 @@ int start()
     return colour ? 3 : 2;
 }
 
+// The first picture: the picture presentation is loaded and how the terminal
+// shows pictures is settled (from what a program before this one learnt, the
+// environment, or the terminal's answer), only now, so that a program that
+// shows no picture neither loads the libraries nor asks the terminal.
+bool prepare_pictures()
+{
+    static int ready = -1;
+    if (ready >= 0) return ready;
+    ready = picture_module_load();
+    if (!ready) return false;
+    fflush(stdout);  // what curses has sent goes before the query
+    pictures = detect_pictures(STDIN_FILENO, STDOUT_FILENO, environ);
+    make_restore_string();
+    return true;
+}
+
 }  // namespace
 
-const display_backend terminal_backend = {start, present, next_key, suspend, resume, end, emergency_restore, true};
+const display_backend terminal_backend = {start, present, next_key, suspend, resume, end, emergency_restore, true,
+                                          prepare_pictures};

@@ -1,0 +1,58 @@
+// The programs' side of the picture presentation module: it is loaded at the
+// first picture, and the routines of picture_terminal.h go to it from then on.
+// The display calls them only after picture_module_load has said yes.
+#include "picture_module.h"
+#include "platform.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+const picture_module *module = nullptr;
+bool tried = false;
+
+}  // namespace
+
+bool picture_module_load()
+{
+    if (tried) return module != nullptr;
+    tried = true;
+    void *handle = dlopen(program_path(PICTURE_MODULE_FILE), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return false;
+    auto entry = reinterpret_cast<const picture_module *(*)()>(dlsym(handle, PICTURE_MODULE_ENTRY));
+    const picture_module *table = entry ? entry() : nullptr;
+    if (!table || table->version != PICTURE_MODULE_VERSION) {
+        dlclose(handle);
+        return false;
+    }
+    module = table;
+    return true;
+}
+
+picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *envp)
+{
+    return module->detect_pictures(in_fd, out_fd, envp);
+}
+
+void picture_cell_pixels(int fd, int *width, int *height) { module->picture_cell_pixels(fd, width, height); }
+
+void picture_symbols(const unsigned char *cga, const unsigned char *grid, symbol_cell *cells)
+{
+    module->picture_symbols(cga, grid, cells);
+}
+
+std::string sixel_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
+                          const uint32_t *palette)
+{
+    return module->sixel_picture(cga, grid, width, height, palette);
+}
+
+std::string kitty_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
+                          const uint32_t *palette, unsigned image_id)
+{
+    return module->kitty_picture(cga, grid, width, height, palette, image_id);
+}
+
+std::string kitty_delete(unsigned image_id) { return module->kitty_delete(image_id); }
+
+bool picture_write(int fd, const std::string &bytes) { return module->picture_write(fd, bytes); }

@@ -1,0 +1,34 @@
+// The picture presentation (Unicode symbols through libchafa, sixel through
+// libsixel, kitty graphics through zlib) lives in a module of its own,
+// vorpictures.so beside the programs, so that a program starts without those
+// libraries and loads them only when its first picture is about to be shown.
+// The module hands over one table of its routines; in the programs the
+// routines of picture_terminal.h forward to that table.
+#pragma once
+
+#include "picture_terminal.h"
+
+constexpr const char PICTURE_MODULE_FILE[] = "vorpictures.so";
+constexpr const char PICTURE_MODULE_ENTRY[] = "vor_picture_module";
+constexpr int PICTURE_MODULE_VERSION = 1;  // changes with the table below
+
+struct picture_module {
+    int version;
+    picture_presentation (*detect_pictures)(int in_fd, int out_fd, const char *const *envp);
+    void (*picture_cell_pixels)(int fd, int *width, int *height);
+    void (*picture_symbols)(const unsigned char *cga, const unsigned char *grid, symbol_cell *cells);
+    std::string (*sixel_picture)(const unsigned char *cga, const unsigned char *grid, int width, int height,
+                                 const uint32_t *palette);
+    std::string (*kitty_picture)(const unsigned char *cga, const unsigned char *grid, int width, int height,
+                                 const uint32_t *palette, unsigned image_id);
+    std::string (*kitty_delete)(unsigned image_id);
+    bool (*picture_write)(int fd, const std::string &bytes);
+};
+
+// In the module: its table.
+extern "C" const picture_module *vor_picture_module();
+
+// In a program: loads the module from the programs' directory the first time
+// (later calls give the first answer). False when it is not there or will not
+// load (a picture library missing): the program then shows no pictures.
+bool picture_module_load();
