@@ -499,6 +499,27 @@ TEST_P(MovingTheMark, OneMarkInCyan)
     EXPECT_TRUE(is_running(s));
 }
 
+// A move of the mark sends the two changed cells and little else: no colours
+// of a pair 0 again after each update. What curses draws in the terminal's own
+// colours afterwards (the notice of a terminal made too small) has them.
+TEST_F(Vorname, AMoveOfTheMarkSendsAtMost40BytesAndLeavesTheColoursAsTheyWere)
+{
+    ASSERT_TRUE(start_dialog());
+    const unsigned long long before = s.bytes_received;
+    ASSERT_TRUE(act({RIGHT}));
+    ASSERT_TRUE(wait_quiet(s)) << s.error;
+    EXPECT_LE(s.bytes_received - before, 40u) << s.output.substr(s.output.size() - (s.bytes_received - before));
+    EXPECT_EQ(cell_at(s, QUESTION_ROW, YES_MARK_COL).fg, CYAN);
+    EXPECT_EQ(cell_at(s, QUESTION_ROW, NO_MARK_COL).text, " ");
+    resize_session(s, 20, 70);
+    ASSERT_TRUE(wait_for_text(s, "Please enlarge the terminal to 80 x 25.")) << s.error;
+    frame f = capture(s);
+    for (int col = 0; col < 39; col++) {
+        EXPECT_EQ(frame_cell(f, 0, col).fg, COLOUR_DEFAULT) << "column " << col << "\n" << frame_dump(f);
+        EXPECT_EQ(frame_cell(f, 0, col).bg, COLOUR_DEFAULT) << "column " << col;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Vorname, MovingTheMark,
     ::testing::Values(mark_case{"Right_to_Yes", {RIGHT}, YES_MARK_COL}, mark_case{"Right_twice_back_to_No", {RIGHT, RIGHT}, NO_MARK_COL},

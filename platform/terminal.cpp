@@ -95,6 +95,20 @@ void set_up_colours()
     colour = false;
     if (!has_colors()) return;
     start_color();
+    // Every cell of the PC's screen has a colour pair of its own, so curses'
+    // pair 0 is left as the terminal's default colours: curses then ends each
+    // update going back to the default colours and attributes, not to the
+    // colours of a white-on-black pair 0. With colours on, pair 0 is drawn
+    // only without attributes, where curses always sends the attribute reset
+    // (SGR 0), which resets the colours as well; the colour reset it sends
+    // just before (SGR 39;49) is then left out of the terminal's description.
+    use_default_colors();
+    char *colour_reset = tigetstr("op");
+    const char *attribute_reset = exit_attribute_mode;
+    if (colour_reset && colour_reset != reinterpret_cast<char *>(-1) && strcmp(colour_reset, "\033[39;49m") == 0 &&
+        attribute_reset && attribute_reset != reinterpret_cast<const char *>(-1) &&
+        (strstr(attribute_reset, "\033[m") || strstr(attribute_reset, "\033[0m")))
+        *colour_reset = 0;
     if (getenv("NO_COLOR") && *getenv("NO_COLOR")) return;
     bright_pairs = COLORS >= 16 && COLOR_PAIRS > 128;
     int fgs = bright_pairs ? 16 : 8;
