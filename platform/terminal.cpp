@@ -6,6 +6,7 @@
 #include "backend.h"
 #include "cp437.h"
 #include "keys.h"
+#include "picture_cache.h"
 #include "picture_module.h"
 #include "platform.h"
 
@@ -20,11 +21,13 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <langinfo.h>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <type_traits>
 #include <time.h>
 #include <unistd.h>
 
@@ -191,11 +194,28 @@ bool picture_changed()
     return true;
 }
 
+// The picture as drawn for this terminal at width x height, drawn only the
+// first time it is shown at that size.
+const std::string &drawn_picture(int width, int height, const uint32_t *palette, const std::function<std::string()> &draw)
+{
+    return cached_picture(picture_cache_key(picture_cga, picture_grid, static_cast<int>(pictures), width, height, palette),
+                          draw);
+}
+
+static_assert(std::is_trivially_copyable<symbol_cell>::value, "symbol cells are kept as bytes");
+
 // Mode 4 as Unicode symbols in ordinary cells, through curses like the text page.
 void show_picture_symbols(bool changed)
 {
     static symbol_cell cells[SCREEN_ROWS * SCREEN_COLS];
-    if (changed) picture_symbols(picture_cga, picture_grid, cells);
+    if (changed) {
+        const std::string &drawn = drawn_picture(COLS, LINES, cga_palette, [] {
+            std::string bytes(sizeof cells, '\0');
+            picture_symbols(picture_cga, picture_grid, reinterpret_cast<symbol_cell *>(bytes.data()));
+            return bytes;
+        });
+        memcpy(cells, drawn.data(), sizeof cells);
+    }
     for (int row = 0; row < SCREEN_ROWS; row++)
         for (int col = 0; col < SCREEN_COLS; col++) {
             const symbol_cell &c = cells[row * SCREEN_COLS + col];
@@ -235,9 +255,11 @@ void show_picture_image(bool changed)
     picture_cell_pixels(STDOUT_FILENO, &cell_width, &cell_height);
     int width = SCREEN_COLS * cell_width, height = SCREEN_ROWS * cell_height;
     const uint32_t *palette = colour ? cga_palette : cga_grey_palette;
-    std::string image = pictures == picture_presentation::sixel
-                            ? sixel_picture(picture_cga, picture_grid, width, height, palette)
-                            : kitty_picture(picture_cga, picture_grid, width, height, palette, PICTURE_KITTY_ID);
+    const std::string &image = drawn_picture(width, height, palette, [&] {
+        return pictures == picture_presentation::sixel
+                   ? sixel_picture(picture_cga, picture_grid, width, height, palette)
+                   : kitty_picture(picture_cga, picture_grid, width, height, palette, PICTURE_KITTY_ID);
+    });
     int row, col;
     getyx(curscr, row, col);
     fflush(stdout);
