@@ -493,7 +493,9 @@ void emergency_restore(bool leave_alternate)
 
 void use_utf8_locale()
 {
-    setlocale(LC_ALL, "");
+    // Only the character set matters to the screen: the other categories are
+    // not loaded (a dozen files at every start).
+    setlocale(LC_CTYPE, "");
     const char *codeset = nl_langinfo(CODESET);
     if (!codeset || strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
