@@ -2,9 +2,7 @@
 // first picture, and the routines of picture_terminal.h go to it from then on.
 // The display calls them only after picture_module_load has said yes.
 #include "picture_module.h"
-#include "platform.h"
-
-#include <dlfcn.h>
+#include "module.h"
 
 namespace {
 
@@ -15,18 +13,11 @@ bool tried = false;
 
 bool picture_module_load()
 {
-    if (tried) return module != nullptr;
+    if (!tried)
+        module = static_cast<const picture_module *>(
+            load_module_table(PICTURE_MODULE_FILE, PICTURE_MODULE_ENTRY, PICTURE_MODULE_VERSION));
     tried = true;
-    void *handle = dlopen(program_path(PICTURE_MODULE_FILE), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return false;
-    auto entry = reinterpret_cast<const picture_module *(*)()>(dlsym(handle, PICTURE_MODULE_ENTRY));
-    const picture_module *table = entry ? entry() : nullptr;
-    if (!table || table->version != PICTURE_MODULE_VERSION) {
-        dlclose(handle);
-        return false;
-    }
-    module = table;
-    return true;
+    return module != nullptr;
 }
 
 picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *envp)

@@ -1,9 +1,8 @@
 // The picture presentation (Unicode symbols through libchafa, sixel through
 // libsixel, kitty graphics through zlib) lives in a module of its own,
-// vorpictures.so beside the programs, so that a program starts without those
-// libraries and loads them only when its first picture is about to be shown.
-// The module hands over one table of its routines; in the programs the
-// routines of picture_terminal.h forward to that table.
+// vorpictures.so beside the programs (see module.h), loaded when the first
+// picture is about to be shown. The module hands over one table of its
+// routines; in the programs the routines of picture_terminal.h forward to it.
 #pragma once
 
 #include "picture_terminal.h"
