@@ -1887,6 +1887,21 @@ INSTANTIATE_TEST_SUITE_P(
                       asking_case{"learnt_by_the_program_before", false, {"VOR_PICTURES_LEARNT=symbols 0x0"}, 0}),
     case_name<asking_case>);
 
+// A terminal that never answers keeps the program waiting for the answer a
+// moment; a key typed meanwhile is read as a key, not lost with the wait.
+TEST_F(Vortest, AKeyTypedWhileTheTerminalIsAskedIsKept)
+{
+    terminal_answers = false;
+    write_scores(FULL_TIME, codes(P39.substr(0, 3)));
+    ASSERT_TRUE(begin(4));
+    send_key(s, F9.k);
+    send_text(s, " ");  // at once, before the picture is there
+    ASSERT_TRUE(question(4)) << "the Space bar took the picture away again";
+    EXPECT_NE(s.output.find(DEVICE_ATTRIBUTES_QUERY), std::string::npos) << "the terminal was asked";
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
 struct missing_pictures_case {
     std::string name;
     const char *module;  // what stands in the programs' directory as the picture module; nullptr: nothing

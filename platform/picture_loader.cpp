@@ -47,3 +47,5 @@ std::string kitty_picture(const unsigned char *cga, const unsigned char *grid, i
 std::string kitty_delete(unsigned image_id) { return module->kitty_delete(image_id); }
 
 bool picture_write(int fd, const std::string &bytes) { return module->picture_write(fd, bytes); }
+
+std::string picture_typed_keys() { return module->picture_typed_keys(); }

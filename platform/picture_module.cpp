@@ -5,6 +5,6 @@ extern "C" __attribute__((visibility("default"))) const picture_module *vor_pict
 {
     static const picture_module table = {PICTURE_MODULE_VERSION, detect_pictures, picture_cell_pixels,
                                          picture_symbols, sixel_picture, kitty_picture, kitty_delete,
-                                         picture_write};
+                                         picture_write, picture_typed_keys};
     return &table;
 }

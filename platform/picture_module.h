@@ -22,6 +22,7 @@ struct picture_module {
                                  const uint32_t *palette, unsigned image_id);
     std::string (*kitty_delete)(unsigned image_id);
     bool (*picture_write)(int fd, const std::string &bytes);
+    std::string (*picture_typed_keys)();
 };
 
 // In the module: its table.

@@ -445,6 +445,49 @@ std::string ask_terminal(int in_fd, int out_fd, const std::string &query, int ti
 
 }  // namespace
 
+namespace {
+
+std::string typed_during_query;
+
+// The end of an answer ESC <introducer> ... <final> that starts at at (after
+// its introducer), its parameters being digits and semicolons; npos when the
+// answer is not complete.
+size_t answer_end(const std::string &reply, size_t at, char final)
+{
+    while (at < reply.size() && ((reply[at] >= '0' && reply[at] <= '9') || reply[at] == ';')) at++;
+    return at < reply.size() && reply[at] == final ? at + 1 : std::string::npos;
+}
+
+}  // namespace
+
+std::string keys_in_reply(const std::string &reply)
+{
+    std::string keys;
+    for (size_t at = 0; at < reply.size();) {
+        size_t end = std::string::npos;
+        if (reply.compare(at, 3, "\033[?") == 0)
+            end = answer_end(reply, at + 3, 'c');  // device attributes
+        else if (reply.compare(at, 4, "\033[6;") == 0)
+            end = answer_end(reply, at + 4, 't');  // cell size
+        else if (reply.compare(at, 3, "\033_G") == 0 && reply.find("\033\\", at) != std::string::npos)
+            end = reply.find("\033\\", at) + 2;  // kitty graphics
+        if (end != std::string::npos) {
+            at = end;
+        } else {
+            keys += reply[at];
+            at++;
+        }
+    }
+    return keys;
+}
+
+std::string picture_typed_keys()
+{
+    std::string keys;
+    keys.swap(typed_during_query);
+    return keys;
+}
+
 std::string learnt_pictures_value(picture_presentation p, int cell_width, int cell_height)
 {
     char value[64];
@@ -483,17 +526,20 @@ picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *e
     // guards against one that never does. Over a remote login the answer takes
     // the round trip, and one arriving late would be read as typed keys.
     int timeout_ms = set(lookup(envp, "SSH_CONNECTION")) ? 500 : 100;
+    std::string reply;
     if (guess.ask) {
-        std::string reply = ask_terminal(in_fd, out_fd, picture_query(guess.probe_kitty, need_cell_size), timeout_ms);
+        reply = ask_terminal(in_fd, out_fd, picture_query(guess.probe_kitty, need_cell_size), timeout_ms);
         picture_answer answer = parse_picture_reply(reply);
         result = pictures_from_answer(answer);
         answered_cell_width = answer.cell_width;
         answered_cell_height = answer.cell_height;
     } else if (result == picture_presentation::sixel && need_cell_size) {
-        picture_answer answer = parse_picture_reply(ask_terminal(in_fd, out_fd, picture_query(false, true), timeout_ms));
+        reply = ask_terminal(in_fd, out_fd, picture_query(false, true), timeout_ms);
+        picture_answer answer = parse_picture_reply(reply);
         answered_cell_width = answer.cell_width;
         answered_cell_height = answer.cell_height;
     }
+    typed_during_query += keys_in_reply(reply);
     setenv(PICTURES_LEARNT_VARIABLE, learnt_pictures_value(result, answered_cell_width, answered_cell_height).c_str(), 1);
     return result;
 }

@@ -115,6 +115,12 @@ bool parse_learnt_pictures(const char *value, picture_presentation *p, int *cell
 // the cell size are put into PICTURES_LEARNT_VARIABLE so that the programs this
 // one starts take them without asking again.
 picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *envp);
+// What the user typed while the terminal was being asked: the bytes of the
+// reply that are no answer, in order.
+std::string keys_in_reply(const std::string &reply);
+// Those bytes from the last detect_pictures, once (for the program to read as
+// keys).
+std::string picture_typed_keys();
 // Pixels of one character cell for the sixel image: the terminal's window size
 // when the kernel knows it, else the terminal's answer at start, else 8x16.
 void picture_cell_pixels(int fd, int *width, int *height);

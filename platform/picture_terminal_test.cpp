@@ -587,6 +587,37 @@ TEST_F(PlayedTerminal, WhatAParentLearntIsTakenWithoutAsking)
     EXPECT_EQ(poll(&p, 1, 50), 0);  // not a byte came out
 }
 
+// What the user typed while the terminal was asked comes back as keys, the
+// answers taken out wherever they stand.
+TEST(KeysInReply, AreTheBytesThatAreNoAnswer)
+{
+    struct reply_case {
+        const char *name;
+        std::string reply, keys;
+    };
+    const reply_case cases[] = {
+        {"answers only", "\033[6;18;9t\033[?62;4c", ""},
+        {"a key before", "x\033[?62;4c", "x"},
+        {"keys around", "a\033[6;18;9tb\033[?62;4cc", "abc"},
+        {"an arrow key before", "\033OA\033[?1;2c", "\033OA"},
+        {"the kitty answer", "\033_Gi=31;OK\033\\q\033[?62c", "q"},
+        {"no answer at all", " \r", " \r"},
+        {"an answer cut short", "\033[?62;4", "\033[?62;4"},
+    };
+    for (const reply_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keys_in_reply(c.reply), c.keys);
+    }
+}
+
+TEST_F(PlayedTerminal, KeysTypedWhileAskingAreHandedBack)
+{
+    picture_typed_keys();  // nothing left from an earlier case
+    EXPECT_EQ(detect_with_answer("a\033[6;18;9t\033[?62;4cb"), picture_presentation::sixel);
+    EXPECT_EQ(picture_typed_keys(), "ab");
+    EXPECT_EQ(picture_typed_keys(), "") << "handed back once";
+}
+
 TEST(LearntPictures, ValuesReadBackAndMalformedOnesAreIgnored)
 {
     struct value_case {

@@ -561,6 +561,9 @@ bool prepare_pictures()
     if (!ready) return false;
     fflush(stdout);  // what curses has sent goes before the query
     pictures = detect_pictures(STDIN_FILENO, STDOUT_FILENO, environ);
+    // keys typed while the terminal was asked are read as if they came now
+    std::string keys = picture_typed_keys();
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k) ungetch(static_cast<unsigned char>(*k));
     make_restore_string();
     return true;
 }
