@@ -54,6 +54,7 @@ void record_run(const std::string &program, int argc, char **argv)
     out << "program " << program << "\n";
     out << "cwd " << (getcwd(cwd, sizeof cwd) ? cwd : "?") << "\n";
     for (int i = 0; i < argc; i++) out << "arg " << argv[i] << "\n";
+    if (const char *learnt = getenv("VOR_PICTURES_LEARNT")) out << "learnt " << learnt << "\n";
     out << "end\n";
 }
 

@@ -101,6 +101,7 @@ void on_terminal_output(const char *bytes, size_t len, void *user)
         s.key_capture->append(bytes, len);
         return;
     }
+    if (!s.answers_queries && !s.typing) return;  // a silent terminal's answer
     write_to_pty(s, bytes, len);
 }
 
@@ -264,6 +265,8 @@ bool start_session(session &s, const launch &l)
 {
     stop_session(s);
     s.bytes_received = s.bytes_sent = 0;
+    s.output.clear();
+    s.answers_queries = l.answers_queries;
     s.alternate_screen = s.entered_alternate_screen = s.left_alternate_screen = false;
     s.cursor_visible = true;
     s.last_alternate_frame = frame{};
@@ -394,6 +397,7 @@ long pump(session &s, int timeout_ms)
         ssize_t n = read(s.master, buf, sizeof buf);
         if (n > 0) {
             s.bytes_received += static_cast<unsigned long long>(n);
+            s.output.append(buf, static_cast<size_t>(n));
             s.last_output_ns = now_ns();
             feed(s, buf, static_cast<size_t>(n));
             return n;
@@ -479,17 +483,25 @@ bool wait_for_text_gone(session &s, const std::string &text, int timeout_ms, int
 void send_text(session &s, const std::string &utf8)
 {
     if (!s.vt) return;
+    s.typing = true;
     for (uint32_t c : decode_utf8(utf8)) vterm_keyboard_unichar(s.vt, c, VTERM_MOD_NONE);
+    s.typing = false;
 }
 
 void send_key(session &s, VTermKey key, VTermModifier mod)
 {
-    if (s.vt) vterm_keyboard_key(s.vt, key, mod);
+    if (!s.vt) return;
+    s.typing = true;
+    vterm_keyboard_key(s.vt, key, mod);
+    s.typing = false;
 }
 
 void send_char(session &s, uint32_t ch, VTermModifier mod)
 {
-    if (s.vt) vterm_keyboard_unichar(s.vt, ch, mod);
+    if (!s.vt) return;
+    s.typing = true;
+    vterm_keyboard_unichar(s.vt, ch, mod);
+    s.typing = false;
 }
 
 std::string key_bytes(session &s, VTermKey key, VTermModifier mod)

@@ -41,6 +41,9 @@ struct launch {
     std::vector<std::string> environment;
     int rows = 25;
     int cols = 80;
+    // false: a terminal that never answers a query (device attributes, cell
+    // size, ...); only keys reach the program.
+    bool answers_queries = true;
 };
 
 // One character cell as the terminal shows it.
@@ -87,6 +90,10 @@ struct session {
     // it (keys and the terminal's answers).
     unsigned long long bytes_received = 0;
     unsigned long long bytes_sent = 0;
+    std::string output;  // every byte the program wrote to the terminal, in order
+
+    bool answers_queries = true;  // as launched
+    bool typing = false;          // a key is being sent (the terminal's output is keys)
 
     // Terminal modes as libvterm tracks them.
     bool alternate_screen = false;

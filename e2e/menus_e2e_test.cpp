@@ -260,6 +260,7 @@ struct run {
     std::string program;
     std::string cwd;
     std::vector<std::string> args;
+    std::string learnt;  // what the terminal was found to show pictures as, handed down
 };
 
 std::string basename_of(const std::string &path) { return path.substr(path.rfind('/') + 1); }
@@ -361,10 +362,11 @@ protected:
         std::ifstream in(log);
         std::string line;
         while (std::getline(in, line)) {
-            if (line.rfind("program ", 0) == 0) out.push_back({line.substr(8), "", {}});
+            if (line.rfind("program ", 0) == 0) out.push_back({line.substr(8), "", {}, ""});
             else if (out.empty()) continue;
             else if (line.rfind("cwd ", 0) == 0) out.back().cwd = line.substr(4);
             else if (line.rfind("arg ", 0) == 0) out.back().args.push_back(line.substr(4));
+            else if (line.rfind("learnt ", 0) == 0) out.back().learnt = line.substr(7);
         }
         return out;
     }
@@ -436,7 +438,10 @@ protected:
             std::string("the skill-builder menu with the X on ") + static_cast<char>(toupper(highlighted))));
     }
 
-    ::testing::AssertionResult title_screen_shown() { return settled(wait_for_text(s, PROMPT)); }
+    ::testing::AssertionResult title_screen_shown(int timeout_ms = DEFAULT_TIMEOUT_MS)
+    {
+        return settled(wait_for_text(s, PROMPT, timeout_ms));
+    }
 
     static std::string running_text(const std::string &program) { return "stand-in " + program + " is running"; }
 
@@ -552,6 +557,32 @@ TEST_F(Menus, SpaceOnTheTitleScreenGoesOnToTheMenu)
     ASSERT_TRUE(act({ESC}));
     EXPECT_TRUE(ends_with(LEFT_NORMALLY));
     EXPECT_TRUE(ran({}));
+}
+
+// On a colour terminal the opening program shows the logo, and so asks the
+// terminal how it shows pictures, once; the menu it hands over to and the
+// programs the menu starts take the answer with them and ask nothing.
+TEST_F(Menus, TheLogoAsksTheTerminalOnceForTheWholeSuite)
+{
+    copy_program(PICTURE_MODULE, bin + "/vorpictures.so");
+    fs::copy_file(LOGO_FILE, work + "/vorlogo.pic");
+    write_file("ss_vor.dat", score_file(NAME, "0"));
+    ASSERT_TRUE(start("vorstart", "xterm-256color"));
+    ASSERT_TRUE(title_screen_shown(10000));  // after the logo's five to six seconds
+    ASSERT_TRUE(act({SPACE}));
+    ASSERT_TRUE(main_menu_shown('a'));
+    ASSERT_TRUE(act({ENTER}));
+    ASSERT_TRUE(child_running("vortest"));
+    ASSERT_TRUE(act({ENTER}));
+    ASSERT_TRUE(main_menu_shown('a'));
+    ASSERT_TRUE(act({ESC}));
+    EXPECT_TRUE(ends_with(LEFT_NORMALLY));
+    size_t queries = 0;
+    for (size_t at = s.output.find("\033[c"); at != std::string::npos; at = s.output.find("\033[c", at + 1)) queries++;
+    EXPECT_EQ(queries, 1u);
+    std::vector<run> r = runs();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].learnt, "symbols 0x0") << "the terminal answers without sixel and tells no cell size";
 }
 
 struct title_esc_case {

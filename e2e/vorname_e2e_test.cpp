@@ -64,6 +64,7 @@ class Vorname : public ::testing::Test {
 protected:
     std::string dir;
     session s;
+    bool terminal_answers = true;  // false: a terminal that answers no query
 
     void SetUp() override
     {
@@ -94,6 +95,7 @@ protected:
         l.rows = rows;
         l.cols = cols;
         l.environment = environment;
+        l.answers_queries = terminal_answers;
         return start_session(s, l);
     }
 
@@ -242,6 +244,21 @@ TEST_F(Vorname, WritesAScoreFileWhereThereWasNone)
     ASSERT_TRUE(ends_with(LEFT_NORMALLY));
     EXPECT_EQ(read_file("ss_vor.dat"), "abc" + FRESH_TAIL);
     EXPECT_EQ(files(), std::set<std::string>{"ss_vor.dat"});
+}
+
+// A program that shows no picture asks the terminal nothing, whether or not the
+// terminal would answer: it never waits for an answer.
+TEST_F(Vorname, AsksTheTerminalNothing)
+{
+    for (bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "a terminal that answers" : "a terminal that never answers");
+        terminal_answers = answers;
+        ASSERT_TRUE(start_dialog());
+        ASSERT_TRUE(act({typed("n")}));
+        ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+        for (const char *query : {"\033[c", "\033[16t", "\033_G"})
+            EXPECT_EQ(s.output.find(query), std::string::npos) << "sent " << query + 1;
+    }
 }
 
 // ---- choosing No, or leaving the name entry --------------------------------------
@@ -484,6 +501,27 @@ TEST_P(MovingTheMark, OneMarkInCyan)
     EXPECT_EQ(frame_cell(f, QUESTION_ROW, mark - 1).text, "[");
     EXPECT_EQ(frame_cell(f, QUESTION_ROW, mark + 1).text, "]");
     EXPECT_TRUE(is_running(s));
+}
+
+// A move of the mark sends the two changed cells and little else: no colours
+// of a pair 0 again after each update. What curses draws in the terminal's own
+// colours afterwards (the notice of a terminal made too small) has them.
+TEST_F(Vorname, AMoveOfTheMarkSendsAtMost40BytesAndLeavesTheColoursAsTheyWere)
+{
+    ASSERT_TRUE(start_dialog());
+    const unsigned long long before = s.bytes_received;
+    ASSERT_TRUE(act({RIGHT}));
+    ASSERT_TRUE(wait_quiet(s)) << s.error;
+    EXPECT_LE(s.bytes_received - before, 40u) << s.output.substr(s.output.size() - (s.bytes_received - before));
+    EXPECT_EQ(cell_at(s, QUESTION_ROW, YES_MARK_COL).fg, CYAN);
+    EXPECT_EQ(cell_at(s, QUESTION_ROW, NO_MARK_COL).text, " ");
+    resize_session(s, 20, 70);
+    ASSERT_TRUE(wait_for_text(s, "Please enlarge the terminal to 80 x 25.")) << s.error;
+    frame f = capture(s);
+    for (int col = 0; col < 39; col++) {
+        EXPECT_EQ(frame_cell(f, 0, col).fg, COLOUR_DEFAULT) << "column " << col << "\n" << frame_dump(f);
+        EXPECT_EQ(frame_cell(f, 0, col).bg, COLOUR_DEFAULT) << "column " << col;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -346,6 +346,7 @@ protected:
     std::string dir;
     spooler cups;
     session s;
+    std::string program = VORSCORE_PROGRAM;  // what start() runs
 
     void SetUp() override
     {
@@ -389,7 +390,7 @@ protected:
     ::testing::AssertionResult start(std::vector<std::string> environment = {}, int rows = 25)
     {
         launch l;
-        l.program = VORSCORE_PROGRAM;
+        l.program = program;
         l.directory = dir;
         l.rows = rows;
         if (cups.pid > 0) environment.insert(environment.begin(), "CUPS_SERVER=" + cups.socket());
@@ -792,6 +793,22 @@ TEST_F(Vorscore, BusyWhenTheSpoolerDoesNotAnswer)
     cups.signal(SIGCONT);
     ASSERT_TRUE(strays_ended({cups.pid}, JOB_GIVES_UP_MS)) << "a process of the program lives on";
     EXPECT_EQ(cups.jobs("all"), 0) << "nothing is printed";
+}
+
+// The printer backend missing at run time (a library it needs is not there):
+// no printer to select, even with a spooler ready to print; nothing crashes.
+TEST_F(Vorscore, WithoutThePrinterBackendThePrinterIsNotSelected)
+{
+    ASSERT_TRUE(start_spooler());
+    const std::string bin = dir + "/bin";
+    fs::create_directory(bin);
+    program = bin + "/vorscore";
+    fs::copy_file(VORSCORE_PROGRAM, program);
+    ASSERT_TRUE(start_results());
+    expect_notice(NOT_SELECTED);
+    send_key(s, VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+    EXPECT_EQ(cups.jobs("all"), 0);
 }
 
 // A spooler that has ended leaves nothing to wait for: no printer is selected.

@@ -347,6 +347,8 @@ public:
     std::string dir;  // the program's working directory
     std::string clock_path;
     session s;
+    std::string program = VORTEST_PROGRAM;  // what start() runs
+    bool terminal_answers = true;          // false: a terminal that answers no query
 
     void SetUp() override
     {
@@ -498,8 +500,9 @@ public:
         if (fake_clock && access(FAKETIME_LIBRARY, R_OK) != 0)
             return ::testing::AssertionFailure() << FAKETIME_LIBRARY << " is missing: install libfaketime";
         launch l;
-        l.program = VORTEST_PROGRAM;
+        l.program = program;
         l.directory = dir;
+        l.answers_queries = terminal_answers;
         if (fake_clock) l.environment = fake_clock_environment();
         for (const std::string &e : extra) l.environment.push_back(e);
         if (!start_session(s, l)) return ::testing::AssertionFailure() << s.error;
@@ -2011,6 +2014,115 @@ INSTANTIATE_TEST_SUITE_P(
                                    {2, 93, "A"},
                                    {55, 60, "<SPACE BAR> CONTINUE"}}}),
     case_name<window_case>);
+
+// ---- asking the terminal about pictures ----------------------------------------------------
+
+const std::string DEVICE_ATTRIBUTES_QUERY = "\033[c";
+
+size_t occurrences(const std::string &in, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) n++;
+    return n;
+}
+
+struct asking_case {
+    std::string name;
+    bool terminal_answers;
+    std::vector<std::string> environment;
+    size_t queries_at_f9;  // device attributes requests sent by the first F9
+};
+void PrintTo(const asking_case &c, std::ostream *os) { *os << c.name; }
+
+class Asking : public Vortest, public ::testing::WithParamInterface<asking_case> {};
+
+// The terminal is asked how it shows pictures only when the first picture is
+// about to be shown, once; a terminal that never answers still gets the
+// picture (in symbols), and an answer learnt by the program that started this
+// one is taken without asking.
+TEST_P(Asking, OnlyAtTheFirstPictureAndOnce)
+{
+    const asking_case &c = GetParam();
+    terminal_answers = c.terminal_answers;
+    write_scores(FULL_TIME, codes(P39.substr(0, 3)));
+    ASSERT_TRUE(begin(4, true, c.environment));
+    EXPECT_EQ(occurrences(s.output, DEVICE_ATTRIBUTES_QUERY), 0u) << "nothing asked before a picture is wanted";
+    const std::string title = "QUESTION #4";
+    auto picture_shown = [&](const frame &g) { return picture_words_shown(g, 0, 0, title); };
+    for (int time = 1; time <= 2; time++) {
+        SCOPED_TRACE(time);
+        act({F9});
+        ASSERT_TRUE(settled(picture_shown, "the picture titled " + title));
+        EXPECT_EQ(occurrences(s.output, DEVICE_ATTRIBUTES_QUERY), c.queries_at_f9);
+        act({SPACE});
+        ASSERT_TRUE(question(4));
+    }
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vortest, Asking,
+    ::testing::Values(asking_case{"a_terminal_that_answers", true, {}, 1},
+                      asking_case{"a_terminal_that_never_answers", false, {}, 1},
+                      asking_case{"learnt_by_the_program_before", false, {"VOR_PICTURES_LEARNT=symbols 0x0"}, 0}),
+    case_name<asking_case>);
+
+// A terminal that never answers keeps the program waiting for the answer a
+// moment; a key typed meanwhile is read as a key, not lost with the wait.
+TEST_F(Vortest, AKeyTypedWhileTheTerminalIsAskedIsKept)
+{
+    terminal_answers = false;
+    write_scores(FULL_TIME, codes(P39.substr(0, 3)));
+    ASSERT_TRUE(begin(4));
+    send_key(s, F9.k);
+    send_text(s, " ");  // at once, before the picture is there
+    ASSERT_TRUE(question(4)) << "the Space bar took the picture away again";
+    EXPECT_NE(s.output.find(DEVICE_ATTRIBUTES_QUERY), std::string::npos) << "the terminal was asked";
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
+struct missing_pictures_case {
+    std::string name;
+    const char *module;  // what stands in the programs' directory as the picture module; nullptr: nothing
+};
+void PrintTo(const missing_pictures_case &c, std::ostream *os) { *os << c.name; }
+
+class PicturesMissing : public Vortest, public ::testing::WithParamInterface<missing_pictures_case> {};
+
+// The picture presentation missing or broken at run time: no picture, as on a
+// terminal without colours; the hint stays, F9 does nothing, the test goes on.
+TEST_P(PicturesMissing, F9ChangesNothingAndTheTestGoesOn)
+{
+    const missing_pictures_case &c = GetParam();
+    const std::string bin = top + "/bin";
+    fs::create_directory(bin);
+    program = bin + "/vortest";
+    fs::copy_file(VORTEST_PROGRAM, program);
+    if (c.module) write_bytes(bin + "/vorpictures.so", c.module);
+    const std::string before = P39.substr(0, 3);
+    write_scores(FULL_TIME, codes(before));
+    ASSERT_TRUE(begin(4));
+    frame was = capture(s);
+    EXPECT_EQ(frame_text(was, QUESTION_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), GRAPH_HINT) << frame_dump(was);
+    act({F9});
+    ASSERT_TRUE(sync_on_selector(4));
+    EXPECT_TRUE(same_screen(was, capture(s)));
+    act({F9});
+    ASSERT_TRUE(sync_on_selector(4));
+    EXPECT_TRUE(same_screen(was, capture(s)));
+    act({typed("j")});
+    ASSERT_TRUE(question(5, 0));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(FULL_TIME, 1, codes(before + '4')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Vortest, PicturesMissing,
+                         ::testing::Values(missing_pictures_case{"no_module", nullptr},
+                                           missing_pictures_case{"a_module_that_will_not_load", "not a shared object"}),
+                         case_name<missing_pictures_case>);
 
 // ---- help ------------------------------------------------------------------------------------
 

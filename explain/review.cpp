@@ -195,7 +195,7 @@ int review_keys(char help_lines[][HELP_LINE_BYTES], char passage_lines[][PASSAGE
         case SCAN_F5: return KEYS_EXPLANATION;
         case SCAN_F6: return KEYS_CHOICES;
         case SCAN_F9:
-            if (graph_number > 0 && graphics_available)
+            if (graph_number > 0 && pictures_ready())
                 show_graph(graph_file_names[graph_number], test_graph_labels(graph_number), GRAPH_TITLE_INDENTED,
                            current_question, "          <SPACE BAR> CONTINUE ", OVERLAY_WINDOW);
             break;

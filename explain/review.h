@@ -35,7 +35,9 @@ constexpr int OVERLAY_WINDOW = 9;  // the search overlay; holds the text screen 
 constexpr int EXPLANATION_BOTTOM = 19;   // the explanation window grows upward from this row
 constexpr int STRIP_BOTTOM_EDGE = 9;     // a window whose top row is above 10 covers the strip
 
-extern int filter;
+// Its symbol is named apart from curses' filter(), which a program linked with
+// curses as a static library carries too.
+extern int filter asm("vor_review_filter");
 // The review code of the student's last move (REVIEW_NEXT or REVIEW_PREVIOUS):
 // the direction in which a search steps over questions that do not pass. It
 // also holds REVIEW_NONE_INCORRECT between a search that found nothing and the

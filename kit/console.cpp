@@ -104,6 +104,12 @@ char (*help_line_buffer())[75]
 
 void clear_screen() { bios_scroll(6, 0, 7, 0, 0, 24, 79); }
 int get_video_mode() { return bios_get_mode() & 0xFF; }
+
+bool pictures_ready()
+{
+    if (graphics_available && !bios_pictures_ready()) graphics_available = false;
+    return graphics_available;
+}
 void set_video_mode(int mode) { bios_set_mode(mode); }
 void set_cursor(int row, int col) { bios_set_cursor(row, col); }
 void set_cursor_shape(int start_line, int end_line) { bios_cursor_shape(start_line, end_line); }
@@ -121,26 +127,3 @@ void scroll_region(int direction)
     bios_scroll(direction == 6 ? 6 : 7, 1, 0, scroll_top, scroll_left, scroll_bottom, scroll_right);
 }
 
-int printer_ready()
-{
-    printer_status = printer_status_byte();
-    const char *notice;
-    if (!(printer_status & PRINTER_NOT_BUSY))
-        notice = "     PRINTER BUSY";
-    else if (printer_status & PRINTER_SELECTED)
-        return 0;
-    else
-        notice = " PRINTER NOT SELECTED";
-    printer_notice(notice);
-    return -1;
-}
-
-void printer_notice(const char *notice)
-{
-    clear_window(9);
-    window_xy(9, 1, 2);
-    window_puts(9, notice, 4);
-    window_xy(9, 2, 2);
-    window_puts(9, "<Space Bar to Continue>", 4);
-    wait_space();
-}

@@ -11,6 +11,11 @@
 // ---- program frame and console ----------------------------------------------
 extern unsigned char *screen_base;  // 80x25 cells: character byte, attribute byte
 extern bool graphics_available;
+// A picture is about to be shown: graphics_available, with the display made
+// ready for its first picture. When the display cannot show pictures after all
+// (its picture presentation will not load), graphics_available becomes false,
+// as on a monochrome adapter: the graph hints stay and F9 does nothing.
+bool pictures_ready();
 extern int startup_video_mode;  // the text mode the program runs in, for pictures to return to
 extern int printer_status;
 extern int scroll_top, scroll_left, scroll_bottom, scroll_right;

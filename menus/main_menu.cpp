@@ -62,7 +62,7 @@ const title_line title_screen[9] = {
 
 void opening_screens()
 {
-    if (graphics_available) show_logo();
+    if (pictures_ready()) show_logo();
     clear_screen();
     set_cursor(0, 0);
     make_window(0, "", 0, 0, 24, 78, 0);

@@ -22,6 +22,9 @@ struct display_backend {
     void (*emergency_restore)(bool leave_alternate);
     // Can the display show mode 4 pictures in some form.
     bool graphics;
+    // Gets ready for the first picture (once; later calls give the same answer):
+    // false when the display cannot show pictures after all.
+    bool (*prepare_pictures)();
 };
 
 extern const display_backend terminal_backend;

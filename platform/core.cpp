@@ -40,6 +40,7 @@ int startup_mode = 3;
 bool started = false;
 bool ended = false;
 bool presenting_suspended = false;  // the display is stepped aside for good: nothing more is shown
+bool pictures_failed = false;  // the display could not get ready for pictures
 int suite_depth = 0;  // 0: started by the user; n: n programs of the suite above
 
 // Keys read ahead while the program slept or asked whether one was waiting,
@@ -233,15 +234,22 @@ bool bios_mode_possible(int mode)
     switch (mode) {
     case 2:
     case 3: return startup_mode == 2 || startup_mode == 3;
-    case 4: return backend && backend->graphics && (startup_mode == 2 || startup_mode == 3);
+    case 4: return backend && backend->graphics && !pictures_failed && (startup_mode == 2 || startup_mode == 3);
     case 7: return startup_mode == 7;
     default: return false;
     }
 }
 
+bool bios_pictures_ready()
+{
+    if (!bios_mode_possible(4)) return false;
+    if (started && !ended && !backend->prepare_pictures()) pictures_failed = true;
+    return !pictures_failed;
+}
+
 void bios_set_mode(int mode)
 {
-    if (!bios_mode_possible(mode)) return;  // the adapter keeps its mode
+    if (!bios_mode_possible(mode) || (mode == 4 && !bios_pictures_ready())) return;  // the adapter keeps its mode
     pc.mode = mode;
     if (mode == 4) {
         memset(colour_memory, 0, sizeof colour_memory);
@@ -397,13 +405,6 @@ time_t clock_seconds()
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     return ts.tv_sec;
-}
-
-long long clock_monotonic_ms()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 void clock_sleep_until(time_t t)
@@ -615,6 +616,7 @@ void platform_reset_for_test()
 {
     started = false;
     ended = false;
+    pictures_failed = false;
     type_ahead_first = type_ahead_count = 0;
     quit_signal = 0;
     quit_taken = QUIT_NOBODY;

@@ -21,10 +21,12 @@
 #include <unistd.h>
 
 extern bool clock_simulated;
-extern int printer_status_override;
 extern long long clock_simulated_ms;
 void select_headless_backend(int mode);
 int headless_startup_mode();
+
+// The status byte printer 1 reports when set; -1: ask the real printer.
+int printer_status_override = -1;
 
 namespace {
 
@@ -109,7 +111,8 @@ void emergency_restore(bool) {}
 
 }  // namespace
 
-const display_backend headless_backend = {start, present, next_key, suspend, resume, end, emergency_restore, true};
+const display_backend headless_backend = {start, present, next_key, suspend, resume, end, emergency_restore, true,
+                                          [] { return true; }};
 
 void headless_set_printer_status(int status) { printer_status_override = status; }
 

@@ -24,11 +24,6 @@
 
 // ---- the picture -----------------------------------------------------------
 
-const uint32_t cga_palette[4] = {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
-// Cyan is the brighter of the two colours, magenta the darker, as on a
-// monochrome monitor.
-const uint32_t cga_grey_palette[4] = {0x000000, 0xAAAAAA, 0x555555, 0xFFFFFF};
-
 const char *picture_presentation_name(picture_presentation p)
 {
     switch (p) {
@@ -39,31 +34,7 @@ const char *picture_presentation_name(picture_presentation p)
     }
 }
 
-// ---- where things stand on the terminal --------------------------------------
-
-screen_area text_screen_area(int rows, int cols)
-{
-    int row = rows > SCREEN_ROWS ? (rows - SCREEN_ROWS) / 2 : 0, col = cols > SCREEN_COLS ? (cols - SCREEN_COLS) / 2 : 0;
-    return {row, col, SCREEN_ROWS, SCREEN_COLS};
-}
-
-screen_area picture_area(int rows, int cols, int cell_width, int cell_height)
-{
-    if (cell_width <= 0 || cell_height <= 0) cell_width = 1, cell_height = 2;
-    // 4:3 in pixels: cols * cell_width * 3 == rows * cell_height * 4
-    long w = cols, h = rows;
-    long width_for_rows = (h * cell_height * 4 + cell_width * 3 / 2) / (cell_width * 3L);
-    if (width_for_rows <= w)
-        w = width_for_rows;
-    else
-        h = (w * cell_width * 3 + cell_height * 2) / (cell_height * 4L);
-    if (w < SCREEN_COLS || h < SCREEN_ROWS || w > cols || h > rows) {
-        w = SCREEN_COLS;
-        h = SCREEN_ROWS;
-    }
-    int row = rows > h ? static_cast<int>(rows - h) / 2 : 0, col = cols > w ? static_cast<int>(cols - w) / 2 : 0;
-    return {row, col, static_cast<int>(h), static_cast<int>(w)};
-}
+// ---- the picture -----------------------------------------------------------
 
 int cga_pixel(const unsigned char *cga, int x, int y) { return (cga[cga_offset(x, y)] >> cga_shift(x)) & 3; }
 
@@ -901,8 +872,80 @@ std::string ask_terminal(int in_fd, int out_fd, const std::string &query, int ti
 
 }  // namespace
 
+namespace {
+
+std::string typed_during_query;
+
+// The end of an answer ESC <introducer> ... <final> that starts at at (after
+// its introducer), its parameters being digits and semicolons; npos when the
+// answer is not complete.
+size_t answer_end(const std::string &reply, size_t at, char final)
+{
+    while (at < reply.size() && ((reply[at] >= '0' && reply[at] <= '9') || reply[at] == ';')) at++;
+    return at < reply.size() && reply[at] == final ? at + 1 : std::string::npos;
+}
+
+}  // namespace
+
+std::string keys_in_reply(const std::string &reply)
+{
+    std::string keys;
+    for (size_t at = 0; at < reply.size();) {
+        size_t end = std::string::npos;
+        if (reply.compare(at, 3, "\033[?") == 0)
+            end = answer_end(reply, at + 3, 'c');  // device attributes
+        else if (reply.compare(at, 4, "\033[6;") == 0)
+            end = answer_end(reply, at + 4, 't');  // cell size
+        else if (reply.compare(at, 3, "\033_G") == 0 && reply.find("\033\\", at) != std::string::npos)
+            end = reply.find("\033\\", at) + 2;  // kitty graphics
+        if (end != std::string::npos) {
+            at = end;
+        } else {
+            keys += reply[at];
+            at++;
+        }
+    }
+    return keys;
+}
+
+std::string picture_typed_keys()
+{
+    std::string keys;
+    keys.swap(typed_during_query);
+    return keys;
+}
+
+std::string learnt_pictures_value(picture_presentation p, int cell_width, int cell_height)
+{
+    char value[64];
+    snprintf(value, sizeof value, "%s %dx%d", picture_presentation_name(p), cell_width, cell_height);
+    return value;
+}
+
+bool parse_learnt_pictures(const char *value, picture_presentation *p, int *cell_width, int *cell_height)
+{
+    char name[16];
+    int w, h;
+    char rest;
+    if (!value || sscanf(value, "%15s %dx%d%c", name, &w, &h, &rest) != 3 || w < 0 || h < 0 || w >= 1000 || h >= 1000)
+        return false;
+    for (picture_presentation q : {picture_presentation::symbols, picture_presentation::sixel, picture_presentation::kitty,
+                                   picture_presentation::iterm})
+        if (strcmp(name, picture_presentation_name(q)) == 0) {
+            *p = q;
+            *cell_width = w;
+            *cell_height = h;
+            return true;
+        }
+    return false;
+}
+
 picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *envp)
 {
+    // Settled by a program earlier in this suite run: nothing is asked again.
+    picture_presentation learnt;
+    if (parse_learnt_pictures(lookup(envp, PICTURES_LEARNT_VARIABLE), &learnt, &answered_cell_width, &answered_cell_height))
+        return learnt;
     picture_guess guess = pictures_from_environment(envp);
     picture_presentation result = guess.presentation;
     int w, h;
@@ -911,21 +954,22 @@ picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *e
     // guards against one that never does. Over a remote login the answer takes
     // the round trip, and one arriving late would be read as typed keys.
     int timeout_ms = set(lookup(envp, "SSH_CONNECTION")) ? 500 : 100;
+    std::string reply;
     if (guess.ask) {
-        std::string reply = ask_terminal(in_fd, out_fd, picture_query(guess.probe_kitty, need_cell_size), timeout_ms);
+        reply = ask_terminal(in_fd, out_fd, picture_query(guess.probe_kitty, need_cell_size), timeout_ms);
         picture_answer answer = parse_picture_reply(reply);
         picture_presentation answered = pictures_from_answer(answer);
         if (answered != picture_presentation::symbols || !answer.answered) result = answered;
         answered_cell_width = answer.cell_width;
         answered_cell_height = answer.cell_height;
     } else if ((result == picture_presentation::sixel || result == picture_presentation::iterm) && need_cell_size) {
-        picture_answer answer = parse_picture_reply(ask_terminal(in_fd, out_fd, picture_query(false, true), timeout_ms));
+        reply = ask_terminal(in_fd, out_fd, picture_query(false, true), timeout_ms);
+        picture_answer answer = parse_picture_reply(reply);
         answered_cell_width = answer.cell_width;
         answered_cell_height = answer.cell_height;
     }
-    // a set of symbols named stays named for the programs started
-    const char *named = guess.forced ? lookup(envp, "VOR_PICTURES") : nullptr;
-    setenv("VOR_PICTURES", named ? named : picture_presentation_name(result), 1);
+    typed_during_query += keys_in_reply(reply);
+    setenv(PICTURES_LEARNT_VARIABLE, learnt_pictures_value(result, answered_cell_width, answered_cell_height).c_str(), 1);
     return result;
 }
 

@@ -178,12 +178,26 @@ picture_answer parse_picture_reply(const std::string &reply);
 // symbols.
 picture_presentation pictures_from_answer(const picture_answer &answer);
 
-// At start, before curses takes the terminal: the environment envp, then (only
+// What a program learnt about the terminal, for the programs it starts:
+// "kitty", "sixel" or "symbols", a space and the cell size in pixels that the
+// terminal reported ("9x18"; "0x0" when it did not say).
+constexpr const char PICTURES_LEARNT_VARIABLE[] = "VOR_PICTURES_LEARNT";
+std::string learnt_pictures_value(picture_presentation p, int cell_width, int cell_height);
+bool parse_learnt_pictures(const char *value, picture_presentation *p, int *cell_width, int *cell_height);
+
+// At the first picture: what an earlier program of the suite learnt
+// (PICTURES_LEARNT_VARIABLE in envp), else the environment envp, then (only
 // when it leaves the matter open) the query, written to out_fd and read from
-// in_fd with a time-out of 100 ms (500 ms over a remote login). The result is
-// put into VOR_PICTURES so that the programs this one starts take it without
-// asking again.
+// in_fd with a time-out of 100 ms (500 ms over a remote login). The result and
+// the cell size are put into PICTURES_LEARNT_VARIABLE so that the programs this
+// one starts take them without asking again.
 picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *envp);
+// What the user typed while the terminal was being asked: the bytes of the
+// reply that are no answer, in order.
+std::string keys_in_reply(const std::string &reply);
+// Those bytes from the last detect_pictures, once (for the program to read as
+// keys).
+std::string picture_typed_keys();
 // Pixels of one character cell for the sixel image: the terminal's window size
 // when the kernel knows it, else the terminal's answer at start, else 8x16.
 void picture_cell_pixels(int fd, int *width, int *height);

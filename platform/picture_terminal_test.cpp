@@ -868,6 +868,7 @@ protected:
         const char *v = getenv("VOR_PICTURES");
         saved_choice = v ? v : "";
         unsetenv("VOR_PICTURES");
+        unsetenv(PICTURES_LEARNT_VARIABLE);
         master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
         ASSERT_EQ(grantpt(master), 0);
@@ -879,6 +880,7 @@ protected:
     {
         close(slave);
         close(master);
+        unsetenv(PICTURES_LEARNT_VARIABLE);
         if (saved_choice.empty())
             unsetenv("VOR_PICTURES");
         else
@@ -916,7 +918,7 @@ TEST_F(PlayedTerminal, ATerminalThatSaysSixelGetsSixelAndItsCellSizeIsKept)
     // asked for the cell size (the kernel knows no pixels here) and the
     // attributes, but not about kitty graphics: an unknown terminal might print that
     EXPECT_EQ(received, "\033[16t\033[c");
-    EXPECT_STREQ(getenv("VOR_PICTURES"), "sixel");
+    EXPECT_STREQ(getenv(PICTURES_LEARNT_VARIABLE), "sixel 9x18");
     int w = 0, h = 0;
     picture_cell_pixels(slave, &w, &h);
     EXPECT_EQ(w, 9);
@@ -934,23 +936,24 @@ TEST_F(PlayedTerminal, AKittyAcknowledgementWinsAndSilenceMeansSymbols)
     use_environment({"TERM=xterm-256color", "TERM_PROGRAM=WezTerm"});  // known to read the kitty graphics request
     EXPECT_EQ(detect_with_answer("\033_Gi=31;OK\033\\\033[?62;4c"), picture_presentation::kitty);
     EXPECT_EQ(received.compare(0, 8, "\033_Gi=31,"), 0);
-    EXPECT_STREQ(getenv("VOR_PICTURES"), "kitty");
+    EXPECT_STREQ(getenv(PICTURES_LEARNT_VARIABLE), "kitty 0x0");
     received.clear();
     EXPECT_EQ(detect_with_answer(""), picture_presentation::symbols);
-    EXPECT_STREQ(getenv("VOR_PICTURES"), "symbols");
+    EXPECT_STREQ(getenv(PICTURES_LEARNT_VARIABLE), "symbols 0x0");
 }
 
 TEST_F(PlayedTerminal, AnITermImageTerminalGetsThemUnlessItSaysSixel)
 {
     use_environment({"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"});
     EXPECT_EQ(detect_with_answer("\033[?62;22c"), picture_presentation::iterm);
-    EXPECT_STREQ(getenv("VOR_PICTURES"), "iterm");
+    EXPECT_STREQ(getenv(PICTURES_LEARNT_VARIABLE), "iterm 0x0");
     EXPECT_EQ(detect_with_answer("\033[?62;4;22c"), picture_presentation::sixel);
     EXPECT_EQ(detect_with_answer(""), picture_presentation::symbols);  // no answer: not sure of anything
-    // a set of symbols named stays named for the programs started
-    use_environment({"VOR_PICTURES=braille", "TERM=xterm-256color"});
-    EXPECT_EQ(detect_pictures(slave, slave, env.data()), picture_presentation::symbols);
-    EXPECT_STREQ(getenv("VOR_PICTURES"), "braille");
+    // what the programs started take from this one: iTerm2 images are known as such
+    picture_presentation p = picture_presentation::symbols;
+    int w = 0, h = 0;
+    ASSERT_TRUE(parse_learnt_pictures("iterm 9x18", &p, &w, &h));
+    EXPECT_EQ(p, picture_presentation::iterm);
 }
 
 TEST_F(PlayedTerminal, ASettledEnvironmentSendsNothing)
@@ -959,9 +962,90 @@ TEST_F(PlayedTerminal, ASettledEnvironmentSendsNothing)
     EXPECT_EQ(detect_pictures(slave, slave, env.data()), picture_presentation::kitty);
     use_environment({"TMUX=/tmp/tmux-0/default,1,0", "TERM=xterm-256color"});
     EXPECT_EQ(detect_pictures(slave, slave, env.data()), picture_presentation::symbols);
-    EXPECT_STREQ(getenv("VOR_PICTURES"), "symbols");
+    EXPECT_STREQ(getenv(PICTURES_LEARNT_VARIABLE), "symbols 0x0");
     struct pollfd p = {master, POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 50), 0);  // not a byte came out
+}
+
+// A program started by one that has already asked takes the answer and the cell
+// size from it: forced sixel on a terminal whose kernel knows no pixels would
+// otherwise ask for the cell size in every program.
+TEST_F(PlayedTerminal, WhatAParentLearntIsTakenWithoutAsking)
+{
+    use_environment({"VOR_PICTURES=sixel", "TERM=xterm-256color", "VOR_PICTURES_LEARNT=sixel 9x18"});
+    EXPECT_EQ(detect_pictures(slave, slave, env.data()), picture_presentation::sixel);
+    int w = 0, h = 0;
+    picture_cell_pixels(slave, &w, &h);
+    EXPECT_EQ(w, 9);
+    EXPECT_EQ(h, 18);
+    use_environment({"TERM=xterm-256color", "VOR_PICTURES_LEARNT=symbols 0x0"});
+    EXPECT_EQ(detect_pictures(slave, slave, env.data()), picture_presentation::symbols);
+    struct pollfd p = {master, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 50), 0);  // not a byte came out
+}
+
+// What the user typed while the terminal was asked comes back as keys, the
+// answers taken out wherever they stand.
+TEST(KeysInReply, AreTheBytesThatAreNoAnswer)
+{
+    struct reply_case {
+        const char *name;
+        std::string reply, keys;
+    };
+    const reply_case cases[] = {
+        {"answers only", "\033[6;18;9t\033[?62;4c", ""},
+        {"a key before", "x\033[?62;4c", "x"},
+        {"keys around", "a\033[6;18;9tb\033[?62;4cc", "abc"},
+        {"an arrow key before", "\033OA\033[?1;2c", "\033OA"},
+        {"the kitty answer", "\033_Gi=31;OK\033\\q\033[?62c", "q"},
+        {"no answer at all", " \r", " \r"},
+        {"an answer cut short", "\033[?62;4", "\033[?62;4"},
+    };
+    for (const reply_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keys_in_reply(c.reply), c.keys);
+    }
+}
+
+TEST_F(PlayedTerminal, KeysTypedWhileAskingAreHandedBack)
+{
+    picture_typed_keys();  // nothing left from an earlier case
+    EXPECT_EQ(detect_with_answer("a\033[6;18;9t\033[?62;4cb"), picture_presentation::sixel);
+    EXPECT_EQ(picture_typed_keys(), "ab");
+    EXPECT_EQ(picture_typed_keys(), "") << "handed back once";
+}
+
+TEST(LearntPictures, ValuesReadBackAndMalformedOnesAreIgnored)
+{
+    struct value_case {
+        const char *value;
+        bool ok;
+        picture_presentation p;
+        int w, h;
+    };
+    const value_case cases[] = {
+        {"sixel 9x18", true, picture_presentation::sixel, 9, 18},
+        {"kitty 0x0", true, picture_presentation::kitty, 0, 0},
+        {"symbols 0x0", true, picture_presentation::symbols, 0, 0},
+        {"sixel", false, {}, 0, 0},
+        {"pixels 9x18", false, {}, 0, 0},
+        {"sixel 9x18 more", false, {}, 0, 0},
+        {"sixel -9x18", false, {}, 0, 0},
+        {"sixel 99999x18", false, {}, 0, 0},
+        {"", false, {}, 0, 0},
+    };
+    for (const value_case &c : cases) {
+        SCOPED_TRACE(c.value);
+        picture_presentation p = picture_presentation::symbols;
+        int w = -1, h = -1;
+        ASSERT_EQ(parse_learnt_pictures(c.value, &p, &w, &h), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(p, c.p);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(learnt_pictures_value(p, w, h), c.value);
+    }
+    EXPECT_FALSE(parse_learnt_pictures(nullptr, nullptr, nullptr, nullptr));
 }
 
 }  // namespace

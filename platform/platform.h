@@ -26,6 +26,10 @@ unsigned char *video_segment(unsigned segment);  // nullptr for any other segmen
 int bios_get_mode();            // the current video mode (1, 2, 3, 4 or 7)
 void bios_set_mode(int mode);   // 2, 3, 4 or 7; clears that mode's memory
 bool bios_mode_possible(int mode);  // could the display show this mode now
+// Mode 4 about to be used: the display gets ready for its first picture (on a
+// terminal: loads the picture presentation and asks the terminal how it shows
+// pictures). False, and mode 4 impossible from then on, when it cannot.
+bool bios_pictures_ready();
 void bios_set_cursor(int row, int col);
 void bios_get_cursor(int *row, int *col);
 void bios_cursor_shape(int start_line, int end_line);  // start above end or bit 5 set: hidden

@@ -1,8 +1,10 @@
 // The emulated PC: teletype output, key codes, the character set, the key wait
-// with a deadline, and the program loader.
+// with a deadline, the program loader, and the pictures kept once drawn.
 #include "kit/test_support.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/picture_cache.h"
+#include "platform/picture_terminal.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -186,6 +188,60 @@ TEST_F(Programs, AProgramInTheCurrentDirectoryIsNeverRun)
     EXPECT_NE(access(witness.c_str(), F_OK), 0);
     unlink(planted.c_str());
     rmdir(dir.c_str());
+}
+
+// A picture shown again at the same size is not drawn again; one that differs
+// in anything its drawing depends on is.
+TEST(PictureCache, APictureIsDrawnOnceForEachWayItIsShown)
+{
+    static unsigned char cga[CGA_BYTES], grid[PICTURE_GRID_ROWS * PICTURE_GRID_COLS];
+    memset(cga, 0x55, sizeof cga);
+    int drawings = 0;
+    auto show = [&](int presentation, int width, int height, const uint32_t *palette) {
+        std::string key = picture_cache_key(cga, grid, presentation, width, height, palette);
+        std::string expected = std::to_string(cga[100]) + "/" + std::to_string(grid[7]) + "/" + std::to_string(width);
+        return cached_picture(key, [&] {
+                   drawings++;
+                   return expected;
+               }) == expected;
+    };
+    struct step {
+        const char *what;
+        unsigned char cga_byte, grid_byte;
+        int presentation, width, height;
+        const uint32_t *palette;
+        int drawings_after;
+    };
+    const step steps[] = {
+        {"the first time", 0x55, 0, 0, 80, 25, cga_palette, 1},
+        {"again", 0x55, 0, 0, 80, 25, cga_palette, 1},
+        {"another picture", 0xAA, 0, 0, 80, 25, cga_palette, 2},
+        {"the first picture again", 0x55, 0, 0, 80, 25, cga_palette, 2},
+        {"other labels", 0x55, 'A', 0, 80, 25, cga_palette, 3},
+        {"another presentation", 0x55, 0, 1, 80, 25, cga_palette, 4},
+        {"another size", 0x55, 0, 0, 100, 30, cga_palette, 5},
+        {"in grey", 0x55, 0, 0, 80, 25, cga_grey_palette, 6},
+        {"each of them again", 0x55, 'A', 0, 80, 25, cga_palette, 6},
+    };
+    for (const step &st : steps) {
+        SCOPED_TRACE(st.what);
+        memset(cga, st.cga_byte, sizeof cga);
+        grid[7] = st.grid_byte;
+        EXPECT_TRUE(show(st.presentation, st.width, st.height, st.palette));
+        EXPECT_EQ(drawings, st.drawings_after);
+    }
+    // More pictures than are kept: the oldest is drawn again, the newest not.
+    grid[7] = 0;
+    for (int i = 0; i < PICTURE_CACHE_ENTRIES; i++) {
+        memset(cga, i, sizeof cga);
+        EXPECT_TRUE(show(0, 80, 25, cga_palette));
+    }
+    int before = drawings;
+    EXPECT_TRUE(show(0, 80, 25, cga_palette));  // the last of them
+    EXPECT_EQ(drawings, before);
+    memset(cga, 0x55, sizeof cga);
+    EXPECT_TRUE(show(0, 80, 25, cga_palette));  // long gone
+    EXPECT_EQ(drawings, before + 1);
 }
 
 }  // namespace

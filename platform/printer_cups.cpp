@@ -43,8 +43,6 @@
 #include <time.h>
 #include <unistd.h>
 
-// Set by the headless backend's tests; -1: ask the real printer.
-int printer_status_override = -1;
 
 namespace {
 
@@ -246,8 +244,6 @@ void reap(pid_t pid)
 
 int printer_status_byte()
 {
-    if (printer_status_override >= 0) return printer_status_override;
-    platform_present();  // what the program shows now stays up while the spooler is asked
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return STATUS_BUSY;
     pid_t pid = fork();
@@ -289,7 +285,6 @@ bool printer_close()
 {
     if (!job_open) return false;
     job_open = false;
-    platform_present();
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     pid_t middle = fork();

@@ -7,7 +7,8 @@
 #include "cp437.h"
 #include "key_decode.h"
 #include "keys.h"
-#include "picture_terminal.h"
+#include "picture_cache.h"
+#include "picture_module.h"
 #include "platform.h"
 
 #ifndef NCURSES_WIDECHAR
@@ -22,12 +23,13 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <langinfo.h>
 #include <poll.h>
 #include <string>
-#include <vector>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <type_traits>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -56,10 +58,17 @@ bool picture_image_shown = false;  // a sixel or kitty image is on the screen
 struct termios saved_termios;
 bool have_termios = false;
 // What gives the terminal back everything start changed: the modes first,
-// then (from restore_alternate_from) the string that leaves the alternate
-// screen. Written as it stands from a crash handler too.
-char restore_string[256];
-size_t restore_length = 0, restore_alternate_from = 0;
+// then (from alternate_from) the string that leaves the alternate screen.
+// Written as it stands from a crash handler too, so there are two copies, the
+// one in use never written: the string can be made again (a kitty image to
+// take off once pictures are shown) while a signal may read it.
+struct restore_bytes {
+    char bytes[256];
+    size_t length, alternate_from;
+};
+restore_bytes restores[2];
+volatile sig_atomic_t restore_in_use = 0;
+const restore_bytes &restore() { return restores[restore_in_use ? 1 : 0]; }
 
 // Keys: the bytes read from the terminal and not yet decoded, and the table
 // of sequences they are decoded by. The keypad's modes are ours to set: curses
@@ -95,12 +104,29 @@ std::string cap_bytes(const char *cap)
     return out;
 }
 
-void append_cap(const std::string &cap)
+void append_cap(restore_bytes &r, const std::string &cap)
 {
-    if (restore_length + cap.size() < sizeof restore_string) {
-        memcpy(restore_string + restore_length, cap.data(), cap.size());
-        restore_length += cap.size();
+    if (r.length + cap.size() < sizeof r.bytes) {
+        memcpy(r.bytes + r.length, cap.data(), cap.size());
+        r.length += cap.size();
     }
+}
+
+// The terminal's modes back, the kitty image taken off, then the alternate
+// screen left (only by the program the user started).
+void make_restore_string()
+{
+    int next = restore_in_use ? 0 : 1;
+    restore_bytes &r = restores[next];
+    r.length = 0;
+    append_cap(r, cap_bytes(exit_attribute_mode));
+    append_cap(r, cap_bytes(orig_pair));
+    append_cap(r, cap_bytes(cursor_normal));
+    append_cap(r, cap_bytes(keypad_local));
+    if (pictures == picture_presentation::kitty) append_cap(r, kitty_delete(PICTURE_KITTY_ID));
+    r.alternate_from = r.length;
+    append_cap(r, cap_bytes(exit_ca_mode));
+    restore_in_use = next;
 }
 
 void set_up_colours()
@@ -108,6 +134,20 @@ void set_up_colours()
     colour = false;
     if (!has_colors()) return;
     start_color();
+    // Every cell of the PC's screen has a colour pair of its own, so curses'
+    // pair 0 is left as the terminal's default colours: curses then ends each
+    // update going back to the default colours and attributes, not to the
+    // colours of a white-on-black pair 0. With colours on, pair 0 is drawn
+    // only without attributes, where curses always sends the attribute reset
+    // (SGR 0), which resets the colours as well; the colour reset it sends
+    // just before (SGR 39;49) is then left out of the terminal's description.
+    use_default_colors();
+    char *colour_reset = tigetstr("op");
+    const char *attribute_reset = exit_attribute_mode;
+    if (colour_reset && colour_reset != reinterpret_cast<char *>(-1) && strcmp(colour_reset, "\033[39;49m") == 0 &&
+        attribute_reset && attribute_reset != reinterpret_cast<const char *>(-1) &&
+        (strstr(attribute_reset, "\033[m") || strstr(attribute_reset, "\033[0m")))
+        *colour_reset = 0;
     if (getenv("NO_COLOR") && *getenv("NO_COLOR")) return;
     bright_pairs = COLORS >= 16 && COLOR_PAIRS > 128;
     int fgs = bright_pairs ? 16 : 8;
@@ -233,6 +273,17 @@ bool same_area(const screen_area &a, const screen_area &b)
     return a.row == b.row && a.col == b.col && a.rows == b.rows && a.cols == b.cols;
 }
 
+// The picture as drawn for this terminal at width x height, drawn only the
+// first time it is shown at that size.
+// The kind is the presentation, and for symbols the set of them as well.
+const std::string &drawn_picture(int kind, int width, int height, const uint32_t *palette,
+                                 const std::function<std::string()> &draw)
+{
+    return cached_picture(picture_cache_key(picture_cga, picture_grid, kind, width, height, palette), draw);
+}
+
+static_assert(std::is_trivially_copyable<symbol_cell>::value, "symbol cells are kept as bytes");
+
 // Mode 4 as Unicode symbols in ordinary cells, through curses like the text page.
 void show_picture_symbols(bool changed)
 {
@@ -245,8 +296,16 @@ void show_picture_symbols(bool changed)
         changed = true;
     }
     if (changed) {
-        cells.resize(static_cast<size_t>(area.rows) * static_cast<size_t>(area.cols));
-        picture_symbols(picture_cga, picture_grid, picture_starts, set, area.rows, area.cols, cells.data());
+        size_t count = static_cast<size_t>(area.rows) * static_cast<size_t>(area.cols);
+        int kind = static_cast<int>(picture_presentation::iterm) + 1 + static_cast<int>(set);
+        const std::string &bytes = drawn_picture(kind, area.cols, area.rows, cga_palette, [&] {
+            std::string out(count * sizeof(symbol_cell), '\0');
+            picture_symbols(picture_cga, picture_grid, picture_starts, set, area.rows, area.cols,
+                            reinterpret_cast<symbol_cell *>(out.data()));
+            return out;
+        });
+        cells.resize(count);
+        memcpy(cells.data(), bytes.data(), count * sizeof(symbol_cell));
         drawn = area;
     }
     for (int row = 0; row < area.rows; row++)
@@ -288,21 +347,22 @@ void show_picture_image(bool changed)
     picture_cell_pixels(STDOUT_FILENO, &cell_width, &cell_height);
     int width = area.cols * cell_width, height = area.rows * cell_height;
     const uint32_t *palette = colour ? cga_palette : cga_grey_palette;
-    std::string image;
-    switch (pictures) {
-    case picture_presentation::sixel:
-        // always at the top left of the screen: black margins move it to its place
-        image = cursor_to(0, 0) + sixel_picture(picture_cga, picture_grid, width, height, palette, area.col * cell_width,
-                                                area.row * cell_height);
-        break;
-    case picture_presentation::iterm:
-        image = cursor_to(area.row, area.col) +
-                iterm_picture(picture_cga, picture_grid, width, height, palette, area.rows, area.cols);
-        break;
-    default:
-        image = cursor_to(area.row, area.col) + kitty_picture(picture_cga, picture_grid, width, height, palette,
-                                                              PICTURE_KITTY_ID, area.rows, area.cols);
-    }
+    // the place is in the key too: a sixel image carries its margins
+    const std::string &image = drawn_picture(static_cast<int>(pictures), width + area.col * cell_width,
+                                             height + area.row * cell_height, palette, [&] {
+        switch (pictures) {
+        case picture_presentation::sixel:
+            // always at the top left of the screen: black margins move it to its place
+            return cursor_to(0, 0) + sixel_picture(picture_cga, picture_grid, width, height, palette,
+                                                   area.col * cell_width, area.row * cell_height);
+        case picture_presentation::iterm:
+            return cursor_to(area.row, area.col) +
+                   iterm_picture(picture_cga, picture_grid, width, height, palette, area.rows, area.cols);
+        default:
+            return cursor_to(area.row, area.col) + kitty_picture(picture_cga, picture_grid, width, height, palette,
+                                                                 PICTURE_KITTY_ID, area.rows, area.cols);
+        }
+    });
     int row, col;
     getyx(curscr, row, col);
     fflush(stdout);
@@ -364,13 +424,11 @@ void present()
     } else {
         if (shown_mode == 4) leave_picture();
         show_text_page();
-        if (pc.cursor_shown && pc.cursor_in_field && pc.cursor_row >= 0 && pc.cursor_row < SCREEN_ROWS && pc.cursor_col >= 0 &&
-            pc.cursor_col < SCREEN_COLS) {
-            curs_set(1);
-            move(text_area.row + pc.cursor_row, text_area.col + pc.cursor_col);
-        } else {
-            curs_set(0);
-        }
+        bool on_screen = pc.cursor_row >= 0 && pc.cursor_row < SCREEN_ROWS && pc.cursor_col >= 0 && pc.cursor_col < SCREEN_COLS;
+        curs_set(pc.cursor_shown && pc.cursor_in_field && on_screen ? 1 : 0);
+        // Hidden or not, the terminal's cursor goes where the PC's is: the next
+        // change is usually beside it, and a short move gets there.
+        if (on_screen) move(text_area.row + pc.cursor_row, text_area.col + pc.cursor_col);
     }
     shown_mode = pc.mode;
     if (!first_screen_shown) {
@@ -511,7 +569,7 @@ void give_back_modes()
 {
     curs_set(1);  // through curses, which keeps track of it
     fflush(stdout);
-    ssize_t ignored = write(STDOUT_FILENO, restore_string, restore_alternate_from);
+    ssize_t ignored = write(STDOUT_FILENO, restore().bytes, restore().alternate_from);
     (void)ignored;
 }
 
@@ -571,15 +629,18 @@ void emergency_restore(bool leave_alternate)
         tcsetattr(STDIN_FILENO, TCSANOW, &now);
     }
     tcflow(STDOUT_FILENO, TCOON);
-    size_t n = leave_alternate ? restore_length : restore_alternate_from;
-    ssize_t ignored = write(STDOUT_FILENO, restore_string, n);
+    const restore_bytes &r = restore();
+    size_t n = leave_alternate ? r.length : r.alternate_from;
+    ssize_t ignored = write(STDOUT_FILENO, r.bytes, n);
     (void)ignored;
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
 }
 
 void use_utf8_locale()
 {
-    setlocale(LC_ALL, "");
+    // Only the character set matters to the screen: the other categories are
+    // not loaded (a dozen files at every start).
+    setlocale(LC_CTYPE, "");
     const char *codeset = nl_langinfo(CODESET);
     if (!codeset || strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
@@ -604,8 +665,6 @@ int start()
         return 1;  // no 80-column text display here
     use_utf8_locale();
     have_termios = tcgetattr(STDIN_FILENO, &saved_termios) == 0;
-    // How mode 4 is shown: asked before curses takes the terminal.
-    pictures = detect_pictures(STDIN_FILENO, STDOUT_FILENO, environ);
     // A change of size wakes the key wait; curses, finding the signal taken,
     // leaves it to us.
     if (resize_pipe[0] < 0 && pipe(resize_pipe) == 0) {
@@ -632,13 +691,7 @@ int start()
     key_table = merge_key_sequences(described_keys());
     write_cap(keypad_xmit);
     set_up_colours();
-    append_cap(cap_bytes(exit_attribute_mode));
-    append_cap(cap_bytes(orig_pair));
-    append_cap(cap_bytes(cursor_normal));
-    append_cap(cap_bytes(keypad_local));
-    if (pictures == picture_presentation::kitty) append_cap(kitty_delete(PICTURE_KITTY_ID));
-    restore_alternate_from = restore_length;
-    append_cap(cap_bytes(exit_ca_mode));
+    make_restore_string();
     shown_valid = false;
     erase();
     if (!has_colors()) {
@@ -648,6 +701,29 @@ int start()
     return colour ? 3 : 2;
 }
 
+// The first picture: the picture presentation is loaded and how the terminal
+// shows pictures is settled (from what a program before this one learnt, the
+// environment, or the terminal's answer), only now, so that a program that
+// shows no picture neither loads the libraries nor asks the terminal.
+bool prepare_pictures()
+{
+    static int ready = -1;
+    if (ready >= 0) return ready;
+    ready = picture_module_load();
+    if (!ready) return false;
+    fflush(stdout);  // what curses has sent goes before the query
+    pictures = detect_pictures(STDIN_FILENO, STDOUT_FILENO, environ);
+    // keys typed while the terminal was asked are read as they came: after
+    // those read before the question went out
+    std::string keys = picture_typed_keys();
+    size_t n = keys.size() < sizeof input - input_length ? keys.size() : sizeof input - input_length;
+    memcpy(input + input_length, keys.data(), n);
+    input_length += n;
+    make_restore_string();
+    return true;
+}
+
 }  // namespace
 
-const display_backend terminal_backend = {start, present, next_key, suspend, resume, end, emergency_restore, true};
+const display_backend terminal_backend = {start, present, next_key, suspend, resume, end, emergency_restore, true,
+                                          prepare_pictures};

@@ -200,7 +200,7 @@ int pick_test_answer(const question_header &h)
                 break;
             }
             case SCAN_F9:
-                if (h.graph_number > 0 && graphics_available)
+                if (h.graph_number > 0 && pictures_ready())
                     show_graph(graph_file_names[h.graph_number], test_graph_labels(h.graph_number), GRAPH_TITLE,
                                current_question, "          <SPACE BAR> CONTINUE", 8);
                 break;

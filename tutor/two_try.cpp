@@ -75,7 +75,7 @@ void common_key(int scan, int graph_number)
     case SCAN_F1: show_help_page(asked.help_lines, 1); break;
     case SCAN_F8: two_try.show_topic_results(RESULTS_DURING_QUESTION, asked.help_lines); break;
     case SCAN_F9:
-        if (graph_number > 0 && graphics_available)
+        if (graph_number > 0 && pictures_ready())
             show_graph(two_try.graph_file_names[graph_number], two_try.graph_labels(graph_number),
                        two_try.graph_title, asked.header.question_number, graph_prompt, GRAPH_SAVE_WINDOW);
         break;

@@ -1,0 +1,60 @@
+// The programs' side of the picture presentation module: it is loaded at the
+// first picture, and the routines of picture_terminal.h go to it from then on.
+// The display calls them only after picture_module_load has said yes.
+#include "picture_module.h"
+#include "module.h"
+
+namespace {
+
+const picture_module *module = nullptr;
+bool tried = false;
+
+}  // namespace
+
+bool picture_module_load()
+{
+    if (!tried)
+        module = static_cast<const picture_module *>(
+            load_module_table(PICTURE_MODULE_FILE, PICTURE_MODULE_ENTRY, PICTURE_MODULE_VERSION));
+    tried = true;
+    return module != nullptr;
+}
+
+picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *envp)
+{
+    return module->detect_pictures(in_fd, out_fd, envp);
+}
+
+void picture_cell_pixels(int fd, int *width, int *height) { module->picture_cell_pixels(fd, width, height); }
+
+symbol_set symbols_from_environment(const char *const *envp) { return module->symbols_from_environment(envp); }
+
+void picture_symbols(const unsigned char *cga, const unsigned char *grid, const unsigned char *starts, symbol_set set,
+                     int rows, int cols, symbol_cell *cells)
+{
+    module->picture_symbols(cga, grid, starts, set, rows, cols, cells);
+}
+
+std::string sixel_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
+                          const uint32_t *palette, int left, int top)
+{
+    return module->sixel_picture(cga, grid, width, height, palette, left, top);
+}
+
+std::string kitty_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
+                          const uint32_t *palette, unsigned image_id, int rows, int cols)
+{
+    return module->kitty_picture(cga, grid, width, height, palette, image_id, rows, cols);
+}
+
+std::string iterm_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
+                          const uint32_t *palette, int rows, int cols)
+{
+    return module->iterm_picture(cga, grid, width, height, palette, rows, cols);
+}
+
+std::string kitty_delete(unsigned image_id) { return module->kitty_delete(image_id); }
+
+bool picture_write(int fd, const std::string &bytes) { return module->picture_write(fd, bytes); }
+
+std::string picture_typed_keys() { return module->picture_typed_keys(); }
