@@ -249,11 +249,12 @@ void draw_drug_levels(picture &p, const patch_model models[DRUGS])
         draw_line(p, x, y0 + 1, x, y0 + (hour % 12 ? 2 : 4), WHITE);
     }
     // The label row of the hours stops at 72 and blanks the cells after it, up
-    // to "hours"; 84 and 96 go on the row above it, centred under their ticks.
+    // to "hours"; 84 and 96 go on the row above it, centred under their ticks
+    // with a row of black between (so that they read as text, not drawing).
     for (int hour : {84, 96}) {
         char number[8];
         snprintf(number, sizeof number, "%d", hour);
-        draw_text(p, rounded(drug_hour_x(hour)) - 8, y0 + 5, number, WHITE);
+        draw_text(p, rounded(drug_hour_x(hour)) - 8, y0 + 6, number, WHITE);
     }
     // The minimum effective level, 5 mg/l.
     int y5 = rounded(drug_level_y(5));
