@@ -34,32 +34,31 @@ void hold_if_named(const char *path)
     }
 }
 
+// The open itself, after the hold: by the next library's routine of that name.
+int open_after_hold(const char *symbol, const char *path, int flags, va_list ap)
+{
+    using open_routine = int (*)(const char *, int, ...);
+    mode_t mode = flags & (O_CREAT | O_TMPFILE) ? static_cast<mode_t>(va_arg(ap, int)) : 0;
+    hold_if_named(path);
+    return reinterpret_cast<open_routine>(dlsym(RTLD_NEXT, symbol))(path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" int open(const char *path, int flags, ...)
 {
-    static auto real = reinterpret_cast<int (*)(const char *, int, ...)>(dlsym(RTLD_NEXT, "open"));
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
-    hold_if_named(path);
-    return real(path, flags, mode);
+    va_list ap;
+    va_start(ap, flags);
+    int fd = open_after_hold("open", path, flags, ap);
+    va_end(ap);
+    return fd;
 }
 
 extern "C" int open64(const char *path, int flags, ...)
 {
-    static auto real = reinterpret_cast<int (*)(const char *, int, ...)>(dlsym(RTLD_NEXT, "open64"));
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
-    hold_if_named(path);
-    return real(path, flags, mode);
+    va_list ap;
+    va_start(ap, flags);
+    int fd = open_after_hold("open64", path, flags, ap);
+    va_end(ap);
+    return fd;
 }
