@@ -2,6 +2,7 @@
 // printer and the program loader, over whichever display backend is in use.
 #include "platform.h"
 #include "backend.h"
+#include "headless.h"
 
 #include <atomic>
 #include <cerrno>
@@ -34,8 +35,7 @@ unsigned char graphics_starts[SCREEN_ROWS * 40];
 int graphics_next_write = -1;  // the cell right after the last character written, -1 once the cursor is placed
 
 const display_backend *backend = nullptr;
-bool headless_chosen = false;
-int headless_mode = 3;
+const display_backend *chosen_backend = nullptr;
 int startup_mode = 3;
 bool started = false;
 bool ended = false;
@@ -205,16 +205,8 @@ long long now_ms()
 
 }  // namespace
 
-// The headless backend's clock, when it runs one.
-bool clock_simulated = false;
-long long clock_simulated_ms = 0;
-
-void select_headless_backend(int mode)
-{
-    headless_chosen = true;
-    headless_mode = mode;
-}
-int headless_startup_mode() { return headless_mode; }
+void platform_choose_backend(const display_backend *chosen) { chosen_backend = chosen; }
+const display_backend *platform_backend() { return backend; }
 
 const unsigned char *current_text_page() { return text_page(); }
 
@@ -377,7 +369,7 @@ bool bios_key_waiting(time_t wake_at)
     for (;;) {
         if (type_ahead_count) return true;
         long long left = static_cast<long long>(wake_at) * 1000 - now_ms();
-        if (!clock_simulated && left > 0) {
+        if (!(backend && backend->clock_ms) && left > 0) {
             // wake at the next whole second, so a clock read each second sees it
             struct timespec ts;
             clock_gettime(CLOCK_REALTIME, &ts);
@@ -401,7 +393,7 @@ bool bios_key_waiting(time_t wake_at)
 // milliseconds, and would still show the old second on waking.
 time_t clock_seconds()
 {
-    if (clock_simulated) return static_cast<time_t>(clock_simulated_ms / 1000);
+    if (backend && backend->clock_ms) return static_cast<time_t>(backend->clock_ms() / 1000);
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     return ts.tv_sec;
@@ -573,8 +565,8 @@ void platform_start()
     if (started) return;
     const char *depth = getenv("VOR_DEPTH");
     suite_depth = depth ? atoi(depth) : 0;
-    if (!headless_chosen && getenv("VOR_HEADLESS")) select_headless_backend(getenv("VOR_HEADLESS_MODE") ? atoi(getenv("VOR_HEADLESS_MODE")) : 3);
-    backend = headless_chosen ? &headless_backend : &terminal_backend;
+    if (!chosen_backend && getenv("VOR_HEADLESS")) headless_use(getenv("VOR_HEADLESS_MODE") ? atoi(getenv("VOR_HEADLESS_MODE")) : 3);
+    backend = chosen_backend ? chosen_backend : &terminal_backend;
     fill_text_page(colour_memory);
     fill_text_page(mono_memory);
     install_signal_handlers();

@@ -229,7 +229,7 @@ void show_text_page()
     const unsigned char *page = current_text_page();
     for (int row = 0; row < SCREEN_ROWS; row++) {
         for (int col = 0; col < SCREEN_COLS; col++) {
-            int i = row * 160 + col * 2;
+            int i = cell_offset(row, col);
             if (shown_valid && shown[i] == page[i] && shown[i + 1] == page[i + 1]) continue;
             shown[i] = page[i];
             shown[i + 1] = page[i + 1];
@@ -726,4 +726,4 @@ bool prepare_pictures()
 }  // namespace
 
 const display_backend terminal_backend = {start, present, next_key, suspend, resume, end, emergency_restore, true,
-                                          prepare_pictures};
+                                          prepare_pictures, nullptr, nullptr};
