@@ -110,18 +110,6 @@ bool made_read_only(const std::string &target)
     return !(st.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0;
 }
 
-std::string score_bytes()
-{
-    std::string bytes = scores.student_name;
-    if (bytes.empty() || bytes.back() != '\n') bytes += '\n';
-    char numbers[64];
-    int length = snprintf(numbers, sizeof numbers, "%04d\n%04d\n%d\n%02d\n", scores.time_left, scores.time_left,
-                          scores.session_status, scores.reserved_code);
-    bytes.append(numbers, length);
-    for (short code : scores.answer_codes) bytes += std::to_string(code)[0];
-    return bytes;
-}
-
 bool write_all(int fd, const std::string &bytes)
 {
     size_t done = 0;
@@ -253,6 +241,18 @@ void write_scores()
         close(dir);
     }
     remove_leftovers(folder, target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1));
+}
+
+std::string score_bytes()
+{
+    std::string bytes = scores.student_name;
+    if (bytes.empty() || bytes.back() != '\n') bytes += '\n';
+    char numbers[64];
+    int length = snprintf(numbers, sizeof numbers, "%04d\n%04d\n%d\n%02d\n", scores.time_left, scores.time_left,
+                          scores.session_status, scores.reserved_code);
+    bytes.append(numbers, length);
+    for (short code : scores.answer_codes) bytes += std::to_string(code)[0];
+    return bytes;
 }
 
 void fresh_scores(const char *name)

@@ -3,6 +3,8 @@
 // one answer code per question).
 #pragma once
 
+#include <string>
+
 constexpr const char *SCORE_FILE_NAME = "ss_vor.dat";
 constexpr const char *LOCK_FILE_NAME = "ss_vor.lck";   // beside it: the lock of the copy running here
 constexpr const char *LOCK_FD_VARIABLE = "VOR_LOCK_FD";  // the lock's descriptor, for the programs it starts
@@ -69,6 +71,10 @@ void write_scores();
 void check_scores_writable();
 // The record of a fresh start for the student of the given name (without line end).
 void fresh_scores(const char *name);
+// The name a workspace's first score file holds, until the student enters one.
+constexpr const char *NEW_STUDENT_NAME = "NEW STUDENT";
+// The bytes of the score file that write_scores writes for scores.
+std::string score_bytes();
 
 // One copy of the suite per folder: takes an exclusive lock on the lock file
 // beside the score file for the life of the process (and of the programs it

@@ -14,7 +14,7 @@ int degree_pending = 0;
 
 namespace {
 
-unsigned char *cell(int row, int col) { return screen_base + row * 160 + col * 2; }
+unsigned char *cell(int row, int col) { return screen_base + cell_offset(row, col); }
 
 void put_cell(int row, int col, int ch, int attribute)
 {

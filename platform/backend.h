@@ -25,10 +25,21 @@ struct display_backend {
     // Gets ready for the first picture (once; later calls give the same answer):
     // false when the display cannot show pictures after all.
     bool (*prepare_pictures)();
+    // The display's own clock in milliseconds, or nullptr for the real one (the
+    // headless display's clock moves only when told).
+    long long (*clock_ms)();
+    // The status byte printer 1 reports on this display, -1 to ask the real
+    // printer; nullptr: always the real printer.
+    int (*printer_status)();
 };
 
 extern const display_backend terminal_backend;
 extern const display_backend headless_backend;
+
+// Chooses the backend that platform_start takes (the terminal unless told).
+void platform_choose_backend(const display_backend *chosen);
+// The backend in use: nullptr before platform_start.
+const display_backend *platform_backend();
 
 // State of the emulated PC that the backends read.
 struct pc_state {

@@ -20,15 +20,12 @@
 #include <sstream>
 #include <unistd.h>
 
-extern bool clock_simulated;
-extern long long clock_simulated_ms;
-void select_headless_backend(int mode);
-int headless_startup_mode();
-
-// The status byte printer 1 reports when set; -1: ask the real printer.
-int printer_status_override = -1;
-
 namespace {
+
+int startup_mode = 3;
+long long clock_ms = 0;  // the clock, moved only by the tests and by waits for keys
+// The status byte printer 1 reports when set; -1: ask the real printer.
+int printer_status = -1;
 
 std::deque<uint16_t> keys;
 int presents = 0;
@@ -68,16 +65,15 @@ void write_screen_file()
 
 int start()
 {
-    clock_simulated = true;
-    if (clock_simulated_ms == 0) {
+    if (clock_ms == 0) {
         const char *t = getenv("VOR_HEADLESS_CLOCK");
-        clock_simulated_ms = (t ? atoll(t) : static_cast<long long>(time(nullptr))) * 1000;
+        clock_ms = (t ? atoll(t) : static_cast<long long>(time(nullptr))) * 1000;
     }
     const char *script = getenv("VOR_HEADLESS");
     if (script && *script) load_script(script);
     const char *printer = getenv("VOR_HEADLESS_PRINTER");  // the status byte printer 1 reports
-    if (printer && *printer) printer_status_override = atoi(printer);
-    return headless_startup_mode();
+    if (printer && *printer) printer_status = atoi(printer);
+    return startup_mode;
 }
 
 void present() { presents++; }
@@ -90,7 +86,7 @@ bool next_key(int timeout_ms, int, uint16_t *key)
         return true;
     }
     if (timeout_ms > 0) {
-        clock_simulated_ms += timeout_ms;
+        clock_ms += timeout_ms;
         return false;
     }
     if (timeout_ms == 0) return false;
@@ -112,11 +108,15 @@ void emergency_restore(bool) {}
 }  // namespace
 
 const display_backend headless_backend = {start, present, next_key, suspend, resume, end, emergency_restore, true,
-                                          [] { return true; }};
+                                          [] { return true; }, [] { return clock_ms; }, [] { return printer_status; }};
 
-void headless_set_printer_status(int status) { printer_status_override = status; }
+void headless_set_printer_status(int status) { printer_status = status; }
 
-void headless_use(int startup_mode) { select_headless_backend(startup_mode); }
+void headless_use(int mode)
+{
+    startup_mode = mode;
+    platform_choose_backend(&headless_backend);
+}
 void headless_push_key(uint16_t code) { keys.push_back(code); }
 void headless_push_text(const char *chars)
 {
@@ -124,12 +124,12 @@ void headless_push_text(const char *chars)
 }
 void headless_clear_keys() { keys.clear(); }
 void headless_when_keys_run_out(void (*handler)()) { keys_run_out = handler; }
-void headless_set_clock(time_t t) { clock_simulated_ms = static_cast<long long>(t) * 1000; }
-void headless_advance_clock(int seconds) { clock_simulated_ms += static_cast<long long>(seconds) * 1000; }
+void headless_set_clock(time_t t) { clock_ms = static_cast<long long>(t) * 1000; }
+void headless_advance_clock(int seconds) { clock_ms += static_cast<long long>(seconds) * 1000; }
 int headless_present_count() { return presents; }
 
-unsigned char headless_char(int row, int col) { return current_text_page()[row * 160 + col * 2]; }
-unsigned char headless_attribute(int row, int col) { return current_text_page()[row * 160 + col * 2 + 1]; }
+unsigned char headless_char(int row, int col) { return current_text_page()[cell_offset(row, col)]; }
+unsigned char headless_attribute(int row, int col) { return current_text_page()[cell_offset(row, col) + 1]; }
 
 std::string headless_row(int row)
 {

@@ -19,6 +19,9 @@ constexpr int SCREEN_ROWS = 25;
 constexpr int SCREEN_COLS = 80;
 constexpr int TEXT_PAGE_BYTES = SCREEN_ROWS * SCREEN_COLS * 2;
 constexpr int CGA_BYTES = 16384;
+// Where the cell at row, col begins in a text page: its character byte, the
+// attribute byte after it.
+constexpr int cell_offset(int row, int col) { return (row * SCREEN_COLS + col) * 2; }
 
 unsigned char *video_segment(unsigned segment);  // nullptr for any other segment
 

@@ -1,11 +1,10 @@
 // The programs' side of the printer: the headless backend's status byte when a
 // test set one, else the printer module, loaded at the first question. Without
 // the module (libcups missing) there is no printer to select.
+#include "backend.h"
 #include "module.h"
 #include "platform.h"
 #include "printer_module.h"
-
-extern int printer_status_override;
 
 namespace {
 
@@ -20,7 +19,9 @@ const printer_module *printer()
 
 int printer_status_byte()
 {
-    if (printer_status_override >= 0) return printer_status_override;
+    const display_backend *display = platform_backend();
+    int shown = display && display->printer_status ? display->printer_status() : -1;
+    if (shown >= 0) return shown;
     platform_present();  // what the program shows now stays up while the spooler is asked
     return printer() ? printer()->status_byte() : PRINTER_NOT_BUSY;
 }

@@ -9,6 +9,7 @@
 #include "keys.h"
 #include "picture_cache.h"
 #include "picture_module.h"
+#include "terminal_colours.h"
 #include "platform.h"
 
 #ifndef NCURSES_WIDECHAR
@@ -39,9 +40,6 @@ extern char **environ;
 namespace {
 
 SCREEN *screen = nullptr;
-bool colour = false;      // colours are shown
-bool bright_pairs = false;  // 16 foreground colours; else bright through bold
-bool mono_adapter = false;  // mode 7 attribute meanings
 bool too_small = false;
 unsigned char shown[TEXT_PAGE_BYTES];
 bool shown_valid = false;
@@ -83,10 +81,6 @@ constexpr int ESC_DELAY_MS = 25;  // how long the rest of an escape sequence may
 // A change of the terminal's size, from the SIGWINCH handler.
 int resize_pipe[2] = {-1, -1};
 
-// CGA colour number -> curses colour number
-const short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
 // A capability as the terminal is to get it: without the $<n> padding marks
 // of terminfo, which only tputs understands. Empty for one the terminal lacks.
 std::string cap_bytes(const char *cap)
@@ -127,63 +121,6 @@ void make_restore_string()
     r.alternate_from = r.length;
     append_cap(r, cap_bytes(exit_ca_mode));
     restore_in_use = next;
-}
-
-void set_up_colours()
-{
-    colour = false;
-    if (!has_colors()) return;
-    start_color();
-    // Every cell of the PC's screen has a colour pair of its own, so curses'
-    // pair 0 is left as the terminal's default colours: curses then ends each
-    // update going back to the default colours and attributes, not to the
-    // colours of a white-on-black pair 0. With colours on, pair 0 is drawn
-    // only without attributes, where curses always sends the attribute reset
-    // (SGR 0), which resets the colours as well; the colour reset it sends
-    // just before (SGR 39;49) is then left out of the terminal's description.
-    use_default_colors();
-    char *colour_reset = tigetstr("op");
-    const char *attribute_reset = exit_attribute_mode;
-    if (colour_reset && colour_reset != reinterpret_cast<char *>(-1) && strcmp(colour_reset, "\033[39;49m") == 0 &&
-        attribute_reset && attribute_reset != reinterpret_cast<const char *>(-1) &&
-        (strstr(attribute_reset, "\033[m") || strstr(attribute_reset, "\033[0m")))
-        *colour_reset = 0;
-    if (getenv("NO_COLOR") && *getenv("NO_COLOR")) return;
-    bright_pairs = COLORS >= 16 && COLOR_PAIRS > 128;
-    int fgs = bright_pairs ? 16 : 8;
-    for (int bg = 0; bg < 8; bg++)
-        for (int fg = 0; fg < fgs; fg++) {
-            short f = static_cast<short>(curses_colour[fg & 7] + (fg & 8 ? 8 : 0));
-            init_pair(static_cast<short>(1 + bg * fgs + fg), f, curses_colour[bg]);
-        }
-    colour = true;
-}
-
-void cell_style(unsigned char attribute, attr_t *attrs, short *pair, bool *invisible)
-{
-    int fg = attribute & 15, bg = (attribute >> 4) & 7;
-    *attrs = attribute & 0x80 ? A_BLINK : A_NORMAL;
-    *invisible = false;
-    if (colour && !mono_adapter) {
-        if (bright_pairs) {
-            *pair = static_cast<short>(1 + bg * 16 + fg);
-        } else {
-            *pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-            if (fg & 8) *attrs |= A_BOLD;
-        }
-        return;
-    }
-    // Shades of grey: light background is reverse video, bright foreground bold.
-    *pair = 0;
-    if (bg != 0 && (fg & 7) == 0) {
-        *attrs |= A_REVERSE;
-    } else if (fg == 0 && bg == 0) {
-        *invisible = true;
-    } else {
-        if (bg != 0) *attrs |= A_REVERSE;
-        if (fg & 8) *attrs |= A_BOLD;
-        if (mono_adapter && (fg & 7) == 1 && bg == 0) *attrs |= A_UNDERLINE;
-    }
 }
 
 // Keys typed ahead of what is on the screen go: those in the terminal's
@@ -229,7 +166,7 @@ void show_text_page()
     const unsigned char *page = current_text_page();
     for (int row = 0; row < SCREEN_ROWS; row++) {
         for (int col = 0; col < SCREEN_COLS; col++) {
-            int i = row * 160 + col * 2;
+            int i = cell_offset(row, col);
             if (shown_valid && shown[i] == page[i] && shown[i + 1] == page[i + 1]) continue;
             shown[i] = page[i];
             shown[i + 1] = page[i + 1];
@@ -346,7 +283,7 @@ void show_picture_image(bool changed)
     int cell_width, cell_height;
     picture_cell_pixels(STDOUT_FILENO, &cell_width, &cell_height);
     int width = area.cols * cell_width, height = area.rows * cell_height;
-    const uint32_t *palette = colour ? cga_palette : cga_grey_palette;
+    const uint32_t *palette = colours_shown ? cga_palette : cga_grey_palette;
     // the place is in the key too: a sixel image carries its margins
     const std::string &image = drawn_picture(static_cast<int>(pictures), width + area.col * cell_width,
                                              height + area.row * cell_height, palette, [&] {
@@ -698,7 +635,7 @@ int start()
         mono_adapter = true;
         return 7;
     }
-    return colour ? 3 : 2;
+    return colours_shown ? 3 : 2;
 }
 
 // The first picture: the picture presentation is loaded and how the terminal
@@ -726,4 +663,4 @@ bool prepare_pictures()
 }  // namespace
 
 const display_backend terminal_backend = {start, present, next_key, suspend, resume, end, emergency_restore, true,
-                                          prepare_pictures};
+                                          prepare_pictures, nullptr, nullptr};

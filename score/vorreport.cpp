@@ -5,6 +5,7 @@
 // line. It never writes a file.
 //
 //   vorreport --version
+//   vorreport --fresh-score-file
 //   vorreport KEY-DIR DEFAULT-WORKSPACE [--csv] [--workspace DIR]...
 //
 // KEY-DIR holds the answer key "as_vor.dat" (the shipped content); without
@@ -90,6 +91,11 @@ int main(int argc, char **argv)
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
         printf("vorscience %s\n", VOR_VERSION);
         return 0;
+    }
+    if (argc == 2 && strcmp(argv[1], "--fresh-score-file") == 0) {  // a new workspace's score file, for the launcher
+        fresh_scores(NEW_STUDENT_NAME);
+        std::string bytes = score_bytes();
+        return fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && fflush(stdout) == 0 ? 0 : 1;
     }
     if (argc < 3) usage("the answer key's folder and the workspace are missing");
     std::string key_dir = argv[1];

@@ -129,7 +129,7 @@ if ! command -v flock >/dev/null || flock -n "$workspace/ss_vor.lck" true 2>/dev
     find "$content" -maxdepth 1 -type f ! -name '.*' ! -name 'README*' -exec cp -f -t "$workspace/" {} + ||
         fail "the content could not be copied into the workspace $workspace"
     if [ ! -s "$workspace/ss_vor.dat" ]; then
-        printf 'NEW STUDENT\n2100\n2100\n0\n99\n0000000000000000000000000000000000000000' >"$workspace/ss_vor.dat" ||
+        "$programs/vorreport" --fresh-score-file >"$workspace/ss_vor.dat" ||
             fail "the score file $workspace/ss_vor.dat can't be made"
     fi
 fi

@@ -1,0 +1,33 @@
+// The clock: the time of day in seconds, and a sleep that keeps the keys
+// typed meanwhile.
+#include "core.h"
+
+#include <ctime>
+
+using namespace core;
+
+// ---- clock -----------------------------------------------------------------
+
+// The seconds of the same clock that the key wait's sleep to the next second
+// is reckoned on: time() reads a coarser copy that lags it by some
+// milliseconds, and would still show the old second on waking.
+time_t clock_seconds()
+{
+    if (backend && backend->clock_ms) return static_cast<time_t>(backend->clock_ms() / 1000);
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+}
+
+void clock_sleep_until(time_t t)
+{
+    while (clock_seconds() < t) {
+        // keys typed meanwhile stay in the type-ahead buffer
+        if (bios_key_waiting(t) && clock_seconds() < t) {
+            uint16_t key;
+            if (backend->next_key(200, wake_pipe[0], &key)) remember_key(key);
+            act_on_quit_signal();
+        }
+    }
+}
+
