@@ -20,7 +20,6 @@ const char *const answer_labels[9] = {"skipped", " A ", " B ", " C ", " D ", " F
 namespace {
 
 constexpr int SKIPPED_LINE = 2;  // line 2 of the question table reads "skipped" in this program
-constexpr int GREEN = 10, RED = 12, REVERSE = 112, CYAN = 3, NORMAL = 7;
 
 // The question on screen.
 question_header shown;
@@ -56,7 +55,7 @@ void open_search_overlay()
     overlay_open = true;
     clear_window(OVERLAY_WINDOW);
     window_xy(OVERLAY_WINDOW, 15, 29);
-    window_puts(OVERLAY_WINDOW, "S E A R C H I N G", RED);
+    window_puts(OVERLAY_WINDOW, "S E A R C H I N G", ATTR_LIGHT_RED);
 }
 
 // Window 5, and the best choice's letter marked in the question text.
@@ -64,13 +63,13 @@ void show_choices()
 {
     clear_window(CHOICES_WINDOW);
     window_xy(QUESTION_WINDOW, shown.choice_rows[best_answer], 0);
-    window_puts(QUESTION_WINDOW, letter_marks[best_answer + letter_offset], REVERSE);
-    int colour = student_answer == best_answer ? GREEN : RED;
+    window_puts(QUESTION_WINDOW, letter_marks[best_answer + letter_offset], ATTR_REVERSE);
+    int colour = student_answer == best_answer ? ATTR_LIGHT_GREEN : ATTR_LIGHT_RED;
     int label = answer_label_index(student_answer, shown.choice_set);
     window_xy(CHOICES_WINDOW, 0, label == 0 ? 3 : 5);
     window_puts(CHOICES_WINDOW, answer_labels[label], colour);
     window_xy(CHOICES_WINDOW, 0, 12);
-    window_puts(CHOICES_WINDOW, "|", NORMAL);
+    window_puts(CHOICES_WINDOW, "|", ATTR_NORMAL);
     window_xy(CHOICES_WINDOW, 0, 17);
     window_puts(CHOICES_WINDOW, answer_labels[best_answer + letter_offset], colour);
 }
@@ -94,12 +93,12 @@ void show_explanation(char question_lines[][QUESTION_LINE_BYTES])
     if (student_answer != best_answer) {
         snprintf(heading, sizeof heading, "%s %s\n", " MY CHOICE:  ",
                  answer_labels[answer_label_index(student_answer, shown.choice_set)]);
-        window_puts(EXPLANATION_WINDOW, heading, NORMAL);
-        write_lines(question_lines, plan.choice, RED);
+        window_puts(EXPLANATION_WINDOW, heading, ATTR_NORMAL);
+        write_lines(question_lines, plan.choice, ATTR_LIGHT_RED);
     }
     snprintf(heading, sizeof heading, "%s %s\n", " BEST ANSWER:", answer_labels[best_answer + letter_offset]);
-    window_puts(EXPLANATION_WINDOW, heading, NORMAL);
-    write_lines(question_lines, plan.best, GREEN);
+    window_puts(EXPLANATION_WINDOW, heading, ATTR_NORMAL);
+    write_lines(question_lines, plan.best, ATTR_LIGHT_GREEN);
 }
 
 void close_explanation()
@@ -248,9 +247,9 @@ int review_question(char question_lines[][QUESTION_LINE_BYTES], int header_line,
     snprintf(number, sizeof number, " %2d ", current_question);
     show_question_frame(number, g, scores.student_name);
     window_xy(FRAME_WINDOW, 0, 46);
-    window_puts(FRAME_WINDOW, "TOPIC: ", NORMAL);
+    window_puts(FRAME_WINDOW, "TOPIC: ", ATTR_NORMAL);
     window_xy(FRAME_WINDOW, 0, 52);
-    window_puts(FRAME_WINDOW, test_topic_names[h.topic_number >= 0 && h.topic_number <= 3 ? h.topic_number : 0], CYAN);
+    window_puts(FRAME_WINDOW, test_topic_names[h.topic_number >= 0 && h.topic_number <= 3 ? h.topic_number : 0], ATTR_CYAN);
     show_question_text(question_lines, header_line, h.text_lines);
     plan = plan_explanation(h, header_line, student);
     window_xy(FRAME_WINDOW, 23, 76);

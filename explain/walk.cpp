@@ -16,7 +16,6 @@ int passes_begun = 0;
 namespace {
 
 constexpr int STRIP_WINDOW = 7, PAGER_WINDOW = 4;  // the passage strip; help pages and the pager
-constexpr int NORMAL = 7, MAGENTA = 13, RED = 12;
 constexpr int ESC = 27, SPACE = 32;
 
 const char *const end_messages[4] = {"", "", "                 -FIRST QUESTION- ", "                  -LAST QUESTION- "};
@@ -69,15 +68,15 @@ void choose_filter()
                                   "   F5 to Examine INCORRECT Answers"};
     for (int i = 0; i < 3; i++) {
         window_xy(OPTIONS_WINDOW, 1 + 3 * i, 0);
-        window_puts(OPTIONS_WINDOW, lines[i], NORMAL);
+        window_puts(OPTIONS_WINDOW, lines[i], ATTR_NORMAL);
     }
     if (search_direction == REVIEW_NONE_INCORRECT) {
         window_xy(OPTIONS_WINDOW, 11, 0);
-        window_puts(OPTIONS_WINDOW, "           NO MATCHES FOUND", MAGENTA);
+        window_puts(OPTIONS_WINDOW, "           NO MATCHES FOUND", ATTR_LIGHT_MAGENTA);
         search_direction = 0;
     }
     window_xy(OPTIONS_WINDOW, 12, 0);
-    window_puts(OPTIONS_WINDOW, "             <ESC> EXIT", NORMAL);
+    window_puts(OPTIONS_WINDOW, "             <ESC> EXIT", ATTR_NORMAL);
     for (;;) {
         int key = option_key();
         if (key == ESC) leave();
@@ -96,10 +95,10 @@ void choose_start()
                                   " F5   -  Start at Question 21", " F7   -  Start at Question 31"};
     for (int i = 0; i < 4; i++) {
         window_xy(OPTIONS_WINDOW, 1 + 2 * i, 0);
-        window_puts(OPTIONS_WINDOW, lines[i], NORMAL);
+        window_puts(OPTIONS_WINDOW, lines[i], ATTR_NORMAL);
     }
     window_xy(OPTIONS_WINDOW, 12, 0);
-    window_puts(OPTIONS_WINDOW, "             <ESC> EXIT", NORMAL);
+    window_puts(OPTIONS_WINDOW, "             <ESC> EXIT", ATTR_NORMAL);
     for (;;) {
         int key = option_key();
         if (key == ESC) leave();
@@ -117,9 +116,9 @@ int show_end_message(int which)
 {
     show_window(MESSAGE_WINDOW, 1);
     window_xy(MESSAGE_WINDOW, 1, 0);
-    window_puts(MESSAGE_WINDOW, end_messages[which], RED);
+    window_puts(MESSAGE_WINDOW, end_messages[which], ATTR_LIGHT_RED);
     window_xy(MESSAGE_WINDOW, 5, 9);
-    window_puts(MESSAGE_WINDOW, "<SPACE BAR> CONTINUE  :  <ESC> EXIT", NORMAL);
+    window_puts(MESSAGE_WINDOW, "<SPACE BAR> CONTINUE  :  <ESC> EXIT", ATTR_NORMAL);
     int ch;
     do ch = window_getche(FRAME_WINDOW) & 0xFF;
     while (ch != ESC && ch != SPACE);
@@ -173,11 +172,11 @@ void explanation_pass()
 {
     show_window(FRAME_WINDOW, 1);
     show_window(QUESTION_WINDOW, 1);
-    screen_puts(24, 0, "  <ESC> OPTIONS :  <F1> HELP :", NORMAL);
+    screen_puts(24, 0, "  <ESC> OPTIONS :  <F1> HELP :", ATTR_NORMAL);
     show_window(STRIP_WINDOW, 1);
     window_xy(FRAME_WINDOW, 22, 0);
     window_puts(FRAME_WINDOW, " <SPACE BAR> CONTINUE :  <F3> PREVIOUS :  <F5> EXPLANATION :  <F6> CHOICES\n",
-                NORMAL);
+                ATTR_NORMAL);
     show_passage_hint(24, 32, "PASSAGE| Line");
     if (passes_begun == 0) show_help_page(help_lines, 0);
     passes_begun++;

@@ -70,6 +70,20 @@ int printer_ready();
 void printer_notice(const char *notice);
 void wait_space();  // supplied by each program
 
+// ---- attributes -----------------------------------------------------------------
+// The attribute bytes the programs write text with: foreground in the low
+// nibble, background in the high one.
+enum text_attribute {
+    ATTR_RED = 4,             // the printer's notice
+    ATTR_CYAN = 3,            // passages, question text, names, the selector's "X"
+    ATTR_NORMAL = 7,          // light grey on black: labels, key lines, blanks
+    ATTR_LIGHT_GREEN = 10,    // a best answer and its explanation
+    ATTR_LIGHT_RED = 12,      // a wrong choice, the clock, status and progress words
+    ATTR_LIGHT_MAGENTA = 13,  // the graph hint, a hint, counts
+    ATTR_YELLOW = 14,         // the question number
+    ATTR_REVERSE = 112,       // black on light grey: the best answer's letter in the question
+};
+
 // ---- text windows -------------------------------------------------------------
 constexpr int WINDOW_SLOTS = 11;
 struct window_slot {

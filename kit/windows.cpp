@@ -79,7 +79,7 @@ void draw_title(const window_slot &w)
 {
     int length = static_cast<int>(strlen(w.title));
     int offset = (w.right - w.left - length) / 2;
-    if (offset >= 0 && length <= w.right - w.left + 1) screen_puts(w.top, w.left + offset, w.title, 7);
+    if (offset >= 0 && length <= w.right - w.left + 1) screen_puts(w.top, w.left + offset, w.title, ATTR_NORMAL);
 }
 
 void show(int slot, int style)

@@ -11,15 +11,15 @@ int choose_option(const int rows[], int count, const char *letters, const char *
                   const char *help_line_2)
 {
     window_xy(0, 21, 0);
-    window_puts(0, help_line_1, 7);
-    window_puts(0, help_line_2, 7);
+    window_puts(0, help_line_1, ATTR_NORMAL);
+    window_puts(0, help_line_2, ATTR_NORMAL);
     int highlighted = 0;
     for (;;) {
         window_xy(0, rows[highlighted], 24);
-        window_puts(0, "X", 3);
+        window_puts(0, "X", ATTR_CYAN);
         uint16_t key = window_getche(0);
         window_xy(0, rows[highlighted], 24);
-        window_puts(0, " ", 7);
+        window_puts(0, " ", ATTR_NORMAL);
         int ch = key & 0xFF;
         if (ch) {
             int found = char_position(letters, tolower(ch));

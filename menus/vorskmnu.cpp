@@ -38,7 +38,7 @@ int main()
         clear_window(0);
         for (const skill_option &o : skill_options) {
             window_xy(0, o.row, 22);
-            window_puts(0, o.text, 7);
+            window_puts(0, o.text, ATTR_NORMAL);
         }
         int choice = choose_option(skill_rows, 3, "abc", "                           \n",
                                    " <ESC> EXIT :  <F1>  HELP  \n");

@@ -39,10 +39,10 @@ void draw_dialog()
     show_window(0);
     for (const text_line &line : explanation) {
         window_xy(0, line.row, 8);
-        window_puts(0, line.text, 3);
+        window_puts(0, line.text, ATTR_CYAN);
     }
     window_xy(0, 21, 0);
-    window_puts(0, question_line, 7);
+    window_puts(0, question_line, ATTR_NORMAL);
 }
 
 // The No/Yes choice: true for Yes.
@@ -51,10 +51,10 @@ bool choose_clear()
     int selected = 0;
     for (;;) {
         window_xy(0, 21, choice_columns[selected]);
-        window_puts(0, "X", 3);
+        window_puts(0, "X", ATTR_CYAN);
         uint16_t key = window_getche(0);
         window_xy(0, 21, choice_columns[selected]);
-        window_puts(0, " ", 7);
+        window_puts(0, " ", ATTR_NORMAL);
         int ch = key & 0xFF;
         if (ch) {
             int found = char_position("ny", tolower(ch));
@@ -73,7 +73,7 @@ void show_progress_word(const char *word)
     clear_window(0);
     show_window(9);
     window_xy(9, 12, 30);
-    window_puts(9, word, 12);
+    window_puts(9, word, ATTR_LIGHT_RED);
 }
 
 // Blanks the cell before window 1's cursor and moves the cursor onto it.
@@ -82,7 +82,7 @@ void step_back_in_field()
     window_slot &w = window_table[1];
     if (w.cur_col > 0) w.cur_col--;
     window_xy(1, w.cur_row, w.cur_col);
-    screen_putc(w.top + w.cur_row + 1, w.left + w.cur_col + 1, ' ', 7);
+    screen_putc(w.top + w.cur_row + 1, w.left + w.cur_col + 1, ' ', ATTR_NORMAL);
 }
 
 // Reads the name into name; false when the student pressed Esc.
@@ -90,7 +90,7 @@ bool enter_name(char *name)
 {
     show_window(1);
     window_xy(0, 21, 17);
-    window_puts(0, "Enter Student Name: ", 7);
+    window_puts(0, "Enter Student Name: ", ATTR_NORMAL);
     int length = 0;
     name[0] = 0;
     while (length < MAX_NAME) {

@@ -22,26 +22,26 @@ void make_question_windows(const char *title, int status_top)
 void show_question_frame(const char *number_text, int graph_number, const char *name)
 {
     window_xy(0, 9, 2);
-    window_puts(0, "QUESTION: ", 7);
+    window_puts(0, "QUESTION: ", ATTR_NORMAL);
     window_xy(0, 9, 12);
-    window_puts(0, number_text, 14);
+    window_puts(0, number_text, ATTR_YELLOW);
     window_xy(0, 9, 24);
     if (graph_number > 0)
-        window_puts(0, " <F9> for GRAPH or SEE MANUAL ", 13);
+        window_puts(0, " <F9> for GRAPH or SEE MANUAL ", ATTR_LIGHT_MAGENTA);
     else
-        window_puts(0, "                              ", 7);
+        window_puts(0, "                              ", ATTR_NORMAL);
     if (!name) return;
     window_xy(0, 0, 2);
-    window_puts(0, "STUDENT: ", 7);
+    window_puts(0, "STUDENT: ", ATTR_NORMAL);
     window_xy(0, 0, 11);
-    window_puts(0, name, 3);
+    window_puts(0, name, ATTR_CYAN);
 }
 
 void show_question_text(char question_lines[][QUESTION_LINE_BYTES], int header_line, int text_lines)
 {
     clear_window(1);
     window_xy(1, 0, 0);
-    for (int line = header_line + 1; line <= header_line + text_lines; line++) window_puts(1, question_lines[line], 3);
+    for (int line = header_line + 1; line <= header_line + text_lines; line++) window_puts(1, question_lines[line], ATTR_CYAN);
 }
 
 void check_question_header(const question_header &h, int header_line, int table_lines, int passages, int graphs,

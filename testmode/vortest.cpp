@@ -97,7 +97,7 @@ void show_session_status(int message, const char *time_text)
     show_window(6, 2);
     if (message == STATUS_COUNTS) {
         window_xy(6, 1, 17);
-        window_puts(6, time_text, 12);
+        window_puts(6, time_text, ATTR_LIGHT_RED);
         int skipped = 0, answered = 0;
         for (short code : scores.answer_codes) {
             if (code == ANSWER_SKIPPED) skipped++;
@@ -108,15 +108,15 @@ void show_session_status(int message, const char *time_text)
             char line[40];
             snprintf(line, sizeof line, "%s   %2d", status_labels[i], counts[i]);
             window_xy(6, i + 2, 14);
-            window_puts(6, line, 13);
+            window_puts(6, line, ATTR_LIGHT_MAGENTA);
         }
     } else {
         window_xy(6, 1, 0);
-        window_puts(6, status_messages[message], 12);
+        window_puts(6, status_messages[message], ATTR_LIGHT_RED);
     }
     if (message == STATUS_LAST) {
         window_xy(6, 6, 7);
-        window_puts(6, "<SPACE BAR> REVIEW TEST :  <ESC> EXIT", 7);
+        window_puts(6, "<SPACE BAR> REVIEW TEST :  <ESC> EXIT", ATTR_NORMAL);
         for (;;) {
             int ch = window_getche(0) & 0xFF;
             if (ch == 27) {
@@ -127,7 +127,7 @@ void show_session_status(int message, const char *time_text)
         }
     } else {
         window_xy(6, 6, 15);
-        window_puts(6, "<SPACE BAR> CONTINUE", 7);
+        window_puts(6, "<SPACE BAR> CONTINUE", ATTR_NORMAL);
         wait_for_character(0, ' ');
     }
     remove_window(6, 0);
@@ -154,7 +154,7 @@ bool wait_for_key_with_clock()
             char text[32];
             format_time(text, sizeof text, scores.time_left);
             window_xy(0, 0, 55);
-            window_puts(0, text, 12);
+            window_puts(0, text, ATTR_LIGHT_RED);
         }
         if (bios_key_waiting(last_clock_reading + 1)) return true;
     }
@@ -169,11 +169,11 @@ int pick_test_answer(const question_header &h)
     if (box < 0 || box > 4) box = 0;
     for (;;) {
         window_xy(0, 22, box_columns[box]);
-        window_puts(0, "X", 3);
+        window_puts(0, "X", ATTR_CYAN);
         if (!wait_for_key_with_clock()) return QUESTION_EXIT;
         uint16_t key = window_getche(0);
         window_xy(0, 22, box_columns[box]);
-        window_puts(0, " ", 7);
+        window_puts(0, " ", ATTR_NORMAL);
         int ch = key & 0xFF;
         if (ch) {
             int found = char_position(choice_letters[h.choice_set], tolower(ch));
@@ -189,7 +189,7 @@ int pick_test_answer(const question_header &h)
                 clock_shown = !clock_shown;
                 if (!clock_shown) {
                     window_xy(0, 0, 55);
-                    window_puts(0, "                ", 7);
+                    window_puts(0, "                ", ATTR_NORMAL);
                 }
                 break;
             case SCAN_F8: {
@@ -232,7 +232,7 @@ int show_test_question(int header_line)
     show_question_frame(number, h.graph_number, scores.student_name);
     show_question_text(question_lines, header_line, h.text_lines);
     window_xy(0, 21, 0);
-    window_puts(0, choice_labels[h.choice_set], 7);
+    window_puts(0, choice_labels[h.choice_set], ATTR_NORMAL);
     int r = pick_test_answer(h);
     if (r == 0) r = ANSWER_SKIPPED;
     if (r > 0) {
@@ -257,12 +257,12 @@ void go_to_question_file(int file, int index)
 void make_screen()
 {
     make_question_windows(" VOR SCIENCE - [Test Mode] ", 16);
-    screen_puts(24, 0, key_hint, 7);
+    screen_puts(24, 0, key_hint, ATTR_NORMAL);
     show_window(7, 1);
     window_xy(0, 22, 0);
     char selector[80];
     snprintf(selector, sizeof selector, " [ ]   [ ]   [ ]   [ ]   [ ]  :%37s\n", "");
-    window_puts(0, selector, 7);
+    window_puts(0, selector, ATTR_NORMAL);
     show_passage_hint(23, 34, "PASSAGE| Line");
 }
 

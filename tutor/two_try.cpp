@@ -50,9 +50,9 @@ void blank_answer_rows()
     memset(blanks, ' ', ANSWER_ROWS_BLANKED);
     blanks[ANSWER_ROWS_BLANKED] = 0;
     window_xy(0, LETTER_ROW, 0);
-    window_puts(0, blanks, 7);
+    window_puts(0, blanks, ATTR_NORMAL);
     window_xy(0, SELECTOR_ROW, 0);
-    window_puts(0, blanks, 7);
+    window_puts(0, blanks, ATTR_NORMAL);
 }
 
 // The key line of a wait on the selector row, padded to width.
@@ -63,7 +63,7 @@ void write_key_line(int width, bool with_hint)
     snprintf(keys, sizeof keys, "%s%s", key_line_text, with_hint ? hint_key_text : "");
     snprintf(text, sizeof text, "%-*s\n", width, keys);
     window_xy(0, SELECTOR_ROW, 0);
-    window_puts(0, text, 7);
+    window_puts(0, text, ATTR_NORMAL);
 }
 
 void remove_explanation() { remove_window(EXPLANATION_WINDOW, 1); }
@@ -153,13 +153,13 @@ int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, ch
     int topic = h.topic_number;
     questions_seen[topic]++;
     window_xy(0, 0, two_try.topic_column);
-    window_puts(0, "TOPIC: ", 7);
+    window_puts(0, "TOPIC: ", ATTR_NORMAL);
     window_xy(0, 0, two_try.topic_column + 6);
-    window_puts(0, two_try.topic_names[topic], 3);
+    window_puts(0, two_try.topic_names[topic], ATTR_CYAN);
 
     show_question_text(question_lines, header_line, h.text_lines);
     window_xy(0, LETTER_ROW, 0);
-    window_puts(0, choice_labels[h.choice_set], 7);
+    window_puts(0, choice_labels[h.choice_set], ATTR_NORMAL);
 
     previous_choice = -1;
     explanation_shown = false;
@@ -184,27 +184,27 @@ int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, ch
         if (k + 1 == h.best_answer) {
             correct_on_try[topic][attempt]++;
             mark_best_letter(h.best_answer);
-            open_explanation(h.best_answer, ATTRIBUTE_BEST);
-            r = wait_after_answer(h.best_answer, ATTRIBUTE_BEST, g);
+            open_explanation(h.best_answer, ATTR_LIGHT_GREEN);
+            r = wait_after_answer(h.best_answer, ATTR_LIGHT_GREEN, g);
             break;
         }
         mark_wrong_choice(k + 1);
         explanation_shown = true;
-        open_explanation(k + 1, ATTRIBUTE_WRONG);
+        open_explanation(k + 1, ATTR_LIGHT_RED);
         if (attempt == 1) {
             attempt = 2;
             blank_answer_rows();
             write_key_line(two_try.first_miss_key_width, h.hint_lines > 0);
-            r = wait_after_miss(k + 1, ATTRIBUTE_WRONG, g);
+            r = wait_after_miss(k + 1, ATTR_LIGHT_RED, g);
             if (r == QUESTION_LEAVE) break;
             restore_answer_rows(h.choice_set);
             continue;
         }
-        r = wait_after_answer(k + 1, ATTRIBUTE_WRONG, g);
+        r = wait_after_answer(k + 1, ATTR_LIGHT_RED, g);
         if (r == QUESTION_LEAVE) break;
         mark_best_letter(h.best_answer);
-        open_explanation(h.best_answer, ATTRIBUTE_BEST);
-        r = wait_after_answer(h.best_answer, ATTRIBUTE_BEST, g);
+        open_explanation(h.best_answer, ATTR_LIGHT_GREEN);
+        r = wait_after_answer(h.best_answer, ATTR_LIGHT_GREEN, g);
         break;
     }
     restore_answer_rows(h.choice_set);
@@ -216,7 +216,7 @@ int choose_answer(const char *letters, int graph_number)
     bool second_try = previous_choice != -1;
     int n = 0;
     if (second_try) {
-        put_box(previous_choice, "*", ATTRIBUTE_WRONG);
+        put_box(previous_choice, "*", ATTR_LIGHT_RED);
         n = previous_choice == 0 ? 1 : 0;
     }
     put_box(n, "X", 3);
@@ -249,7 +249,7 @@ void open_explanation(int choice, int attribute)
 {
     int n = asked.header.explain_lines[choice];
     snprintf(explanation_title, sizeof explanation_title, "%s%s",
-             attribute == ATTRIBUTE_WRONG ? " INCORRECT CHOICE " : " BEST ANSWER ",
+             attribute == ATTR_LIGHT_RED ? " INCORRECT CHOICE " : " BEST ANSWER ",
              letter_marks[choice + asked.letter_offset]);
     make_window(EXPLANATION_WINDOW, explanation_title, 20 - n, 3, 21, 77, 1);
     show_window(EXPLANATION_WINDOW, 2);
@@ -269,7 +269,7 @@ void open_hint()
     window_xy(HINT_WINDOW, 0, 0);
     int first, last;
     hint_lines_of(asked.header, asked.header_line, &first, &last);
-    write_lines(HINT_WINDOW, first, last, ATTRIBUTE_HINT);
+    write_lines(HINT_WINDOW, first, last, ATTR_LIGHT_MAGENTA);
     hint_shown = true;
 }
 
@@ -346,30 +346,30 @@ int wait_after_answer(int choice, int attribute, int graph_number)
 void mark_best_letter(int choice)
 {
     window_xy(QUESTION_WINDOW, asked.header.choice_rows[choice], 0);
-    window_puts(QUESTION_WINDOW, letter_marks[choice + asked.letter_offset], 112);
+    window_puts(QUESTION_WINDOW, letter_marks[choice + asked.letter_offset], ATTR_REVERSE);
 }
 
 void mark_wrong_choice(int choice)
 {
     window_xy(QUESTION_WINDOW, asked.header.choice_rows[choice], 0);
-    window_puts(QUESTION_WINDOW, "*", ATTRIBUTE_WRONG);
+    window_puts(QUESTION_WINDOW, "*", ATTR_LIGHT_RED);
 }
 
 void restore_answer_rows(int choice_set)
 {
     blank_answer_rows();
     window_xy(0, LETTER_ROW, 0);
-    window_puts(0, choice_labels[choice_set], 7);
+    window_puts(0, choice_labels[choice_set], ATTR_NORMAL);
     window_xy(0, SELECTOR_ROW, 0);
-    window_puts(0, selector_row, 7);
+    window_puts(0, selector_row, ATTR_NORMAL);
 }
 
 void make_two_try_screen(const char *title, int status_top, const char *key_hint)
 {
     make_question_windows(title, status_top);
-    screen_puts(24, 0, key_hint, 7);
+    screen_puts(24, 0, key_hint, ATTR_NORMAL);
     show_passage_hint(24, 41, ":  PASSAGE| Line");
     show_window(7, 1);
     window_xy(0, SELECTOR_ROW, 0);
-    window_puts(0, selector_row, 7);
+    window_puts(0, selector_row, ATTR_NORMAL);
 }

@@ -21,10 +21,6 @@ constexpr int QUESTION_DONE = 32;   // the student has finished with the questio
 constexpr int QUESTION_LEAVE = -99;  // Esc
 constexpr int TOPIC_SLOTS = 5;       // counts are kept for topic numbers 0 to 4
 
-constexpr int ATTRIBUTE_BEST = 10;   // light green
-constexpr int ATTRIBUTE_WRONG = 12;  // light red
-constexpr int ATTRIBUTE_HINT = 13;   // light magenta
-
 constexpr int EXPLANATION_WINDOW = 2;
 constexpr int HINT_WINDOW = 3;
 constexpr int STATUS_WINDOW = 6;
@@ -117,7 +113,7 @@ void hint_lines_of(const question_header &h, int header_line, int *first, int *l
 // cursor starts beside it.
 int choose_answer(const char *letters, int graph_number);
 // Window 2, made anew above row 21 for the explanation of choice 1-4 of the
-// question in hand, in the attribute (ATTRIBUTE_BEST or ATTRIBUTE_WRONG).
+// question in hand, in the attribute (ATTR_LIGHT_GREEN or ATTR_LIGHT_RED).
 void open_explanation(int choice, int attribute);
 // The key loops once an explanation is shown: QUESTION_DONE or QUESTION_LEAVE.
 int wait_after_miss(int choice, int attribute, int graph_number);

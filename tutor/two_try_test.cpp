@@ -301,7 +301,7 @@ TEST_P(SecondTry, RefusesTheFirstMissAndStartsBesideIt)
     auto on_second_try = [&] {
         EXPECT_EQ(previous_choice, c.miss_box);
         EXPECT_EQ(boxes(), expected);
-        EXPECT_EQ(headless_attribute(SELECTOR_SCREEN_ROW, selector_col(c.miss_box)), ATTRIBUTE_WRONG);
+        EXPECT_EQ(headless_attribute(SELECTOR_SCREEN_ROW, selector_col(c.miss_box)), ATTR_LIGHT_RED);
         EXPECT_EQ(headless_attribute(SELECTOR_SCREEN_ROW, selector_col(c.start_box)), 3);
     };
     // Moving onto the box of the miss shows no X there; its letter or Enter
@@ -431,11 +431,11 @@ TEST_P(Explanation, WindowTwoHoldsExactlyTheChoicesLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoTry, Explanation,
-                         testing::Values(explanation_case{0, 1, ATTRIBUTE_BEST, " BEST ANSWER A "},
-                                         explanation_case{0, 2, ATTRIBUTE_WRONG, " INCORRECT CHOICE B "},
-                                         explanation_case{1, 2, ATTRIBUTE_BEST, " BEST ANSWER G "},
-                                         explanation_case{1, 4, ATTRIBUTE_WRONG, " INCORRECT CHOICE J "},
-                                         explanation_case{0, 3, ATTRIBUTE_WRONG, " INCORRECT CHOICE C "}));
+                         testing::Values(explanation_case{0, 1, ATTR_LIGHT_GREEN, " BEST ANSWER A "},
+                                         explanation_case{0, 2, ATTR_LIGHT_RED, " INCORRECT CHOICE B "},
+                                         explanation_case{1, 2, ATTR_LIGHT_GREEN, " BEST ANSWER G "},
+                                         explanation_case{1, 4, ATTR_LIGHT_RED, " INCORRECT CHOICE J "},
+                                         explanation_case{0, 3, ATTR_LIGHT_RED, " INCORRECT CHOICE C "}));
 
 TEST_F(TwoTry, TheBestLetterTurnsReverseAndAMissGetsARedStar)
 {
@@ -443,7 +443,7 @@ TEST_F(TwoTry, TheBestLetterTurnsReverseAndAMissGetsARedStar)
     steps.push_back(look_then(
         [] {
             EXPECT_EQ(headless_char(question_row(2), 3), '*');
-            EXPECT_EQ(headless_attribute(question_row(2), 3), ATTRIBUTE_WRONG);
+            EXPECT_EQ(headless_attribute(question_row(2), 3), ATTR_LIGHT_RED);
         },
         {SPACE}));
     steps.push_back(keys({A}));
@@ -476,10 +476,10 @@ TEST_P(Waits, KeyTable)
     hold(0);
     std::string before = screen_cells();
     explanation_shown = true;
-    open_explanation(2, ATTRIBUTE_WRONG);
+    open_explanation(2, ATTR_LIGHT_RED);
     std::string with_window = screen_cells();
     for (uint16_t k : c.keys) headless_push_key(k);
-    int r = c.wait == AFTER_MISS ? wait_after_miss(2, ATTRIBUTE_WRONG, 0) : wait_after_answer(2, ATTRIBUTE_WRONG, 0);
+    int r = c.wait == AFTER_MISS ? wait_after_miss(2, ATTR_LIGHT_RED, 0) : wait_after_answer(2, ATTR_LIGHT_RED, 0);
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(window_table[EXPLANATION_WINDOW].active != 0, c.shown_after);
     if (c.wait == AFTER_MISS) {
@@ -575,7 +575,7 @@ TEST_F(TwoTry, HintWindowGeometry)
                 for (int i = 1; i <= n; i++) {
                     std::string line = fixture::hint_line(q.number, i);
                     EXPECT_EQ(text(w.top + i, left + 1, static_cast<int>(line.size())), line);
-                    EXPECT_EQ(headless_attribute(w.top + i, left + 1), ATTRIBUTE_HINT);
+                    EXPECT_EQ(headless_attribute(w.top + i, left + 1), ATTR_LIGHT_MAGENTA);
                 }
             },
             {F2}));
