@@ -26,7 +26,7 @@ question_header shown;
 int best_answer, student_answer, letter_offset;
 explanation_plan plan;
 bool explanation_open = false;
-int explanation_top = EXPLANATION_BOTTOM - 1;
+int explanation_top = REVIEW_EXPLANATION_BOTTOM - 1;
 
 // The search overlay, and how many passages had been loaded when it opened.
 bool overlay_open = false;
@@ -83,9 +83,9 @@ void write_lines(char question_lines[][QUESTION_LINE_BYTES], line_range range, i
 void show_explanation(char question_lines[][QUESTION_LINE_BYTES])
 {
     // A height above 18 puts the top row off the screen: make_window's range error.
-    make_window(EXPLANATION_WINDOW, " EXPLANATION ", EXPLANATION_BOTTOM - 1 - plan.height, 3, EXPLANATION_BOTTOM, 77,
-                1);
-    explanation_top = EXPLANATION_BOTTOM - 1 - plan.height;
+    make_window(EXPLANATION_WINDOW, " EXPLANATION ", REVIEW_EXPLANATION_BOTTOM - 1 - plan.height, EXPLANATION_LEFT,
+                REVIEW_EXPLANATION_BOTTOM, EXPLANATION_RIGHT, 1);
+    explanation_top = REVIEW_EXPLANATION_BOTTOM - 1 - plan.height;
     show_window(EXPLANATION_WINDOW, 2);
     clear_window(EXPLANATION_WINDOW);
     window_xy(EXPLANATION_WINDOW, 0, 0);
@@ -258,7 +258,7 @@ int review_question(char question_lines[][QUESTION_LINE_BYTES], int header_line,
     bool choices_open = true;
     show_window(CHOICES_WINDOW, 4);
     show_choices();
-    explanation_top = EXPLANATION_BOTTOM - 1;
+    explanation_top = REVIEW_EXPLANATION_BOTTOM - 1;
     int k;
     for (;;) {
         k = review_keys(help_lines, passage_lines, g);

@@ -25,15 +25,8 @@ constexpr int REVIEW_NONE_CORRECT = -102;    // the CORRECT filter passed nothin
 constexpr int KEYS_EXPLANATION = 99;  // F5
 constexpr int KEYS_CHOICES = 98;      // F6
 
-// The windows of the review screen.
-constexpr int FRAME_WINDOW = 0;
-constexpr int QUESTION_WINDOW = 1;
-constexpr int EXPLANATION_WINDOW = 2;
-constexpr int CHOICES_WINDOW = 5;
-constexpr int OVERLAY_WINDOW = 9;  // the search overlay; holds the text screen while a graph is shown
-
-constexpr int EXPLANATION_BOTTOM = 19;   // the explanation window grows upward from this row
-constexpr int STRIP_BOTTOM_EDGE = 9;     // a window whose top row is above 10 covers the strip
+// A window whose top row is above 10 covers the strip.
+constexpr int STRIP_BOTTOM_EDGE = STRIP_BOTTOM;
 
 // Its symbol is named apart from curses' filter(), which a program linked with
 // curses as a static library carries too.

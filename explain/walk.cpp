@@ -15,7 +15,6 @@ int passes_begun = 0;
 
 namespace {
 
-constexpr int STRIP_WINDOW = 7, PAGER_WINDOW = 4;  // the passage strip; help pages and the pager
 constexpr int ESC = 27, SPACE = 32;
 
 const char *const end_messages[4] = {"", "", "                 -FIRST QUESTION- ", "                  -LAST QUESTION- "};
@@ -44,11 +43,11 @@ bool past_end_message(int which, int direction)
 void make_explain_windows()
 {
     make_window(FRAME_WINDOW, " VOR SCIENCE - [Explanation Mode] ", 0, 0, 24, 78, 0);
-    make_window(QUESTION_WINDOW, "", 10, 2, 22, 76, 0);
-    make_window(STRIP_WINDOW, "", 2, 3, 9, 75, 1);
+    make_window(QUESTION_WINDOW, "", QUESTION_TOP, QUESTION_LEFT, QUESTION_BOTTOM, QUESTION_RIGHT, 0);
+    make_window(STRIP_WINDOW, "", STRIP_TOP, STRIP_LEFT, STRIP_BOTTOM, STRIP_RIGHT, 1);
     make_window(CHOICES_WINDOW, " MY CHOICE | BEST ANSWER ", 20, 24, 22, 53, 1);
-    make_window(PAGER_WINDOW, "", 3, 4, 24, 77, 1);
-    make_window(MESSAGE_WINDOW, " SESSION STATUS ", 17, 10, 24, 62, 1);
+    make_window(PAGER_WINDOW, "", PAGER_TOP, PAGER_LEFT, PAGER_BOTTOM, PAGER_RIGHT, 1);
+    make_window(MESSAGE_WINDOW, " SESSION STATUS ", 17, STATUS_LEFT, 24, STATUS_RIGHT, 1);
     make_window(OPTIONS_WINDOW, " OPTION SELECTION ", 10, 18, 24, 59, 1);
     make_window(OVERLAY_WINDOW, "", 0, 0, 24, 78, 0);
 }
@@ -172,7 +171,7 @@ void explanation_pass()
 {
     show_window(FRAME_WINDOW, 1);
     show_window(QUESTION_WINDOW, 1);
-    screen_puts(24, 0, "  <ESC> OPTIONS :  <F1> HELP :", ATTR_NORMAL);
+    screen_puts(KEY_LINE_ROW, 0, "  <ESC> OPTIONS :  <F1> HELP :", ATTR_NORMAL);
     show_window(STRIP_WINDOW, 1);
     window_xy(FRAME_WINDOW, 22, 0);
     window_puts(FRAME_WINDOW, " <SPACE BAR> CONTINUE :  <F3> PREVIOUS :  <F5> EXPLANATION :  <F6> CHOICES\n",

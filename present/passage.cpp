@@ -1,5 +1,6 @@
 #include "passage.h"
 #include "kit/kit.h"
+#include "present/screen.h"
 #include "platform/keys.h"
 
 #include <cstdio>
@@ -9,8 +10,6 @@ int strip_first = 2, strip_last = 7, strip_initial_last = 7;
 int passage_table_lines = TEST_PASSAGE_LINES;
 
 namespace {
-constexpr int STRIP_WINDOW = 7;
-constexpr int PAGER_WINDOW = 4;
 constexpr int PAGE_LINES = 19;
 
 // N from line 1, kept to what the table can hold: a damaged count never leads

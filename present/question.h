@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/content.h"
+#include "present/screen.h"
 
 // The letter of choice c (1-4) as the question programs mark it in the
 // question text: letter_marks[c + 4 * choice_set].

@@ -94,10 +94,10 @@ void load_test_file(int file)
 
 void show_session_status(int message, const char *time_text)
 {
-    show_window(6, 2);
+    show_window(STATUS_WINDOW, 2);
     if (message == STATUS_COUNTS) {
-        window_xy(6, 1, 17);
-        window_puts(6, time_text, ATTR_LIGHT_RED);
+        window_xy(STATUS_WINDOW, 1, 17);
+        window_puts(STATUS_WINDOW, time_text, ATTR_LIGHT_RED);
         int skipped = 0, answered = 0;
         for (short code : scores.answer_codes) {
             if (code == ANSWER_SKIPPED) skipped++;
@@ -107,18 +107,18 @@ void show_session_status(int message, const char *time_text)
         for (int i = 0; i < 3; i++) {
             char line[40];
             snprintf(line, sizeof line, "%s   %2d", status_labels[i], counts[i]);
-            window_xy(6, i + 2, 14);
-            window_puts(6, line, ATTR_LIGHT_MAGENTA);
+            window_xy(STATUS_WINDOW, i + 2, 14);
+            window_puts(STATUS_WINDOW, line, ATTR_LIGHT_MAGENTA);
         }
     } else {
-        window_xy(6, 1, 0);
-        window_puts(6, status_messages[message], ATTR_LIGHT_RED);
+        window_xy(STATUS_WINDOW, 1, 0);
+        window_puts(STATUS_WINDOW, status_messages[message], ATTR_LIGHT_RED);
     }
     if (message == STATUS_LAST) {
-        window_xy(6, 6, 7);
-        window_puts(6, "<SPACE BAR> REVIEW TEST :  <ESC> EXIT", ATTR_NORMAL);
+        window_xy(STATUS_WINDOW, 6, 7);
+        window_puts(STATUS_WINDOW, "<SPACE BAR> REVIEW TEST :  <ESC> EXIT", ATTR_NORMAL);
         for (;;) {
-            int ch = window_getche(0) & 0xFF;
+            int ch = window_getche(FRAME_WINDOW) & 0xFF;
             if (ch == 27) {
                 save_scores();
                 exit(-99);
@@ -126,11 +126,11 @@ void show_session_status(int message, const char *time_text)
             if (ch == ' ') break;
         }
     } else {
-        window_xy(6, 6, 15);
-        window_puts(6, "<SPACE BAR> CONTINUE", ATTR_NORMAL);
-        wait_for_character(0, ' ');
+        window_xy(STATUS_WINDOW, 6, 15);
+        window_puts(STATUS_WINDOW, "<SPACE BAR> CONTINUE", ATTR_NORMAL);
+        wait_for_character(FRAME_WINDOW, ' ');
     }
-    remove_window(6, 0);
+    remove_window(STATUS_WINDOW, 0);
 }
 
 // The key wait of the selector: the clock display changes once a second and a
@@ -153,8 +153,8 @@ bool wait_for_key_with_clock()
         if (clock_shown) {
             char text[32];
             format_time(text, sizeof text, scores.time_left);
-            window_xy(0, 0, 55);
-            window_puts(0, text, ATTR_LIGHT_RED);
+            window_xy(FRAME_WINDOW, NAME_ROW, 55);
+            window_puts(FRAME_WINDOW, text, ATTR_LIGHT_RED);
         }
         if (bios_key_waiting(last_clock_reading + 1)) return true;
     }
@@ -168,12 +168,12 @@ int pick_test_answer(const question_header &h)
     if (box == ANSWER_SKIPPED) box = 0;
     if (box < 0 || box > 4) box = 0;
     for (;;) {
-        window_xy(0, 22, box_columns[box]);
-        window_puts(0, "X", ATTR_CYAN);
+        window_xy(FRAME_WINDOW, SELECTOR_ROW, box_columns[box]);
+        window_puts(FRAME_WINDOW, "X", ATTR_CYAN);
         if (!wait_for_key_with_clock()) return QUESTION_EXIT;
-        uint16_t key = window_getche(0);
-        window_xy(0, 22, box_columns[box]);
-        window_puts(0, " ", ATTR_NORMAL);
+        uint16_t key = window_getche(FRAME_WINDOW);
+        window_xy(FRAME_WINDOW, SELECTOR_ROW, box_columns[box]);
+        window_puts(FRAME_WINDOW, " ", ATTR_NORMAL);
         int ch = key & 0xFF;
         if (ch) {
             int found = char_position(choice_letters[h.choice_set], tolower(ch));
@@ -188,8 +188,8 @@ int pick_test_answer(const question_header &h)
             case SCAN_F7:
                 clock_shown = !clock_shown;
                 if (!clock_shown) {
-                    window_xy(0, 0, 55);
-                    window_puts(0, "                ", ATTR_NORMAL);
+                    window_xy(FRAME_WINDOW, NAME_ROW, 55);
+                    window_puts(FRAME_WINDOW, "                ", ATTR_NORMAL);
                 }
                 break;
             case SCAN_F8: {
@@ -202,7 +202,7 @@ int pick_test_answer(const question_header &h)
             case SCAN_F9:
                 if (h.graph_number > 0 && pictures_ready())
                     show_graph(graph_file_names[h.graph_number], test_graph_labels(h.graph_number), GRAPH_TITLE,
-                               current_question, "          <SPACE BAR> CONTINUE", 8);
+                               current_question, "          <SPACE BAR> CONTINUE", GRAPH_SAVE_WINDOW);
                 break;
             case SCAN_HOME: page_passage(passage_lines); break;
             case SCAN_UP: scroll_passage_forward(passage_lines); break;
@@ -231,8 +231,8 @@ int show_test_question(int header_line)
     snprintf(number, sizeof number, "%2d", current_question);
     show_question_frame(number, h.graph_number, scores.student_name);
     show_question_text(question_lines, header_line, h.text_lines);
-    window_xy(0, 21, 0);
-    window_puts(0, choice_labels[h.choice_set], ATTR_NORMAL);
+    window_xy(FRAME_WINDOW, LETTER_ROW, 0);
+    window_puts(FRAME_WINDOW, choice_labels[h.choice_set], ATTR_NORMAL);
     int r = pick_test_answer(h);
     if (r == 0) r = ANSWER_SKIPPED;
     if (r > 0) {
@@ -257,12 +257,12 @@ void go_to_question_file(int file, int index)
 void make_screen()
 {
     make_question_windows(" VOR SCIENCE - [Test Mode] ", 16);
-    screen_puts(24, 0, key_hint, ATTR_NORMAL);
-    show_window(7, 1);
-    window_xy(0, 22, 0);
+    screen_puts(KEY_LINE_ROW, 0, key_hint, ATTR_NORMAL);
+    show_window(STRIP_WINDOW, 1);
+    window_xy(FRAME_WINDOW, SELECTOR_ROW, 0);
     char selector[80];
     snprintf(selector, sizeof selector, " [ ]   [ ]   [ ]   [ ]   [ ]  :%37s\n", "");
-    window_puts(0, selector, ATTR_NORMAL);
+    window_puts(FRAME_WINDOW, selector, ATTR_NORMAL);
     show_passage_hint(23, 34, "PASSAGE| Line");
 }
 

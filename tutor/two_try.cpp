@@ -29,7 +29,6 @@ question_in_hand asked;
 
 namespace {
 
-constexpr int QUESTION_WINDOW = 1;
 constexpr int ANSWER_ROWS_BLANKED = 63;
 
 const char key_line_text[] = " <SPACE BAR> CONTINUE :  <F5> EXPLANATION";
@@ -40,8 +39,8 @@ char explanation_title[32];  // window 2 keeps its title by reference
 
 void put_box(int box, const char *mark, int attribute)
 {
-    window_xy(0, SELECTOR_ROW, box_columns[box]);
-    window_puts(0, mark, attribute);
+    window_xy(FRAME_WINDOW, SELECTOR_ROW, box_columns[box]);
+    window_puts(FRAME_WINDOW, mark, attribute);
 }
 
 void blank_answer_rows()
@@ -49,10 +48,10 @@ void blank_answer_rows()
     char blanks[ANSWER_ROWS_BLANKED + 1];
     memset(blanks, ' ', ANSWER_ROWS_BLANKED);
     blanks[ANSWER_ROWS_BLANKED] = 0;
-    window_xy(0, LETTER_ROW, 0);
-    window_puts(0, blanks, ATTR_NORMAL);
-    window_xy(0, SELECTOR_ROW, 0);
-    window_puts(0, blanks, ATTR_NORMAL);
+    window_xy(FRAME_WINDOW, LETTER_ROW, 0);
+    window_puts(FRAME_WINDOW, blanks, ATTR_NORMAL);
+    window_xy(FRAME_WINDOW, SELECTOR_ROW, 0);
+    window_puts(FRAME_WINDOW, blanks, ATTR_NORMAL);
 }
 
 // The key line of a wait on the selector row, padded to width.
@@ -62,8 +61,8 @@ void write_key_line(int width, bool with_hint)
     char keys[64];
     snprintf(keys, sizeof keys, "%s%s", key_line_text, with_hint ? hint_key_text : "");
     snprintf(text, sizeof text, "%-*s\n", width, keys);
-    window_xy(0, SELECTOR_ROW, 0);
-    window_puts(0, text, ATTR_NORMAL);
+    window_xy(FRAME_WINDOW, SELECTOR_ROW, 0);
+    window_puts(FRAME_WINDOW, text, ATTR_NORMAL);
 }
 
 void remove_explanation() { remove_window(EXPLANATION_WINDOW, 1); }
@@ -152,14 +151,14 @@ int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, ch
 
     int topic = h.topic_number;
     questions_seen[topic]++;
-    window_xy(0, 0, two_try.topic_column);
-    window_puts(0, "TOPIC: ", ATTR_NORMAL);
-    window_xy(0, 0, two_try.topic_column + 6);
-    window_puts(0, two_try.topic_names[topic], ATTR_CYAN);
+    window_xy(FRAME_WINDOW, NAME_ROW, two_try.topic_column);
+    window_puts(FRAME_WINDOW, "TOPIC: ", ATTR_NORMAL);
+    window_xy(FRAME_WINDOW, NAME_ROW, two_try.topic_column + 6);
+    window_puts(FRAME_WINDOW, two_try.topic_names[topic], ATTR_CYAN);
 
     show_question_text(question_lines, header_line, h.text_lines);
-    window_xy(0, LETTER_ROW, 0);
-    window_puts(0, choice_labels[h.choice_set], ATTR_NORMAL);
+    window_xy(FRAME_WINDOW, LETTER_ROW, 0);
+    window_puts(FRAME_WINDOW, choice_labels[h.choice_set], ATTR_NORMAL);
 
     previous_choice = -1;
     explanation_shown = false;
@@ -221,7 +220,7 @@ int choose_answer(const char *letters, int graph_number)
     }
     put_box(n, "X", 3);
     for (;;) {
-        uint16_t key = window_getche(0);
+        uint16_t key = window_getche(FRAME_WINDOW);
         if (!(second_try && n == previous_choice)) put_box(n, " ", 7);
         int ch = key & 0xFF;
         if (ch) {
@@ -251,7 +250,8 @@ void open_explanation(int choice, int attribute)
     snprintf(explanation_title, sizeof explanation_title, "%s%s",
              attribute == ATTR_LIGHT_RED ? " INCORRECT CHOICE " : " BEST ANSWER ",
              letter_marks[choice + asked.letter_offset]);
-    make_window(EXPLANATION_WINDOW, explanation_title, 20 - n, 3, 21, 77, 1);
+    make_window(EXPLANATION_WINDOW, explanation_title, TWO_TRY_EXPLANATION_BOTTOM - 1 - n, EXPLANATION_LEFT,
+                TWO_TRY_EXPLANATION_BOTTOM, EXPLANATION_RIGHT, 1);
     show_window(EXPLANATION_WINDOW, 2);
     clear_window(EXPLANATION_WINDOW);
     window_xy(EXPLANATION_WINDOW, 0, 0);
@@ -263,7 +263,8 @@ void open_explanation(int choice, int attribute)
 void open_hint()
 {
     int n = asked.header.hint_lines;
-    make_window(HINT_WINDOW, " HINT ", 20 - n, two_try.hint_left, 21, 75, 1);
+    make_window(HINT_WINDOW, " HINT ", TWO_TRY_EXPLANATION_BOTTOM - 1 - n, two_try.hint_left, TWO_TRY_EXPLANATION_BOTTOM,
+                HINT_RIGHT, 1);
     show_window(HINT_WINDOW, 4);
     clear_window(HINT_WINDOW);
     window_xy(HINT_WINDOW, 0, 0);
@@ -283,7 +284,7 @@ void close_hint()
 int wait_after_miss(int choice, int attribute, int graph_number)
 {
     for (;;) {
-        uint16_t key = window_getche(0);
+        uint16_t key = window_getche(FRAME_WINDOW);
         int ch = key & 0xFF;
         if (ch == 27) return QUESTION_LEAVE;
         if (ch == ' ') {
@@ -320,7 +321,7 @@ int wait_after_answer(int choice, int attribute, int graph_number)
     write_key_line(ANSWER_KEY_WIDTH, false);
     bool shown = true;
     for (;;) {
-        uint16_t key = window_getche(0);
+        uint16_t key = window_getche(FRAME_WINDOW);
         int ch = key & 0xFF;
         if (ch == 27) return QUESTION_LEAVE;
         if (ch == ' ') {
@@ -358,18 +359,18 @@ void mark_wrong_choice(int choice)
 void restore_answer_rows(int choice_set)
 {
     blank_answer_rows();
-    window_xy(0, LETTER_ROW, 0);
-    window_puts(0, choice_labels[choice_set], ATTR_NORMAL);
-    window_xy(0, SELECTOR_ROW, 0);
-    window_puts(0, selector_row, ATTR_NORMAL);
+    window_xy(FRAME_WINDOW, LETTER_ROW, 0);
+    window_puts(FRAME_WINDOW, choice_labels[choice_set], ATTR_NORMAL);
+    window_xy(FRAME_WINDOW, SELECTOR_ROW, 0);
+    window_puts(FRAME_WINDOW, selector_row, ATTR_NORMAL);
 }
 
 void make_two_try_screen(const char *title, int status_top, const char *key_hint)
 {
     make_question_windows(title, status_top);
-    screen_puts(24, 0, key_hint, ATTR_NORMAL);
-    show_passage_hint(24, 41, ":  PASSAGE| Line");
-    show_window(7, 1);
-    window_xy(0, SELECTOR_ROW, 0);
-    window_puts(0, selector_row, ATTR_NORMAL);
+    screen_puts(KEY_LINE_ROW, 0, key_hint, ATTR_NORMAL);
+    show_passage_hint(KEY_LINE_ROW, 41, ":  PASSAGE| Line");
+    show_window(STRIP_WINDOW, 1);
+    window_xy(FRAME_WINDOW, SELECTOR_ROW, 0);
+    window_puts(FRAME_WINDOW, selector_row, ATTR_NORMAL);
 }

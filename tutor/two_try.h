@@ -21,12 +21,6 @@ constexpr int QUESTION_DONE = 32;   // the student has finished with the questio
 constexpr int QUESTION_LEAVE = -99;  // Esc
 constexpr int TOPIC_SLOTS = 5;       // counts are kept for topic numbers 0 to 4
 
-constexpr int EXPLANATION_WINDOW = 2;
-constexpr int HINT_WINDOW = 3;
-constexpr int STATUS_WINDOW = 6;
-constexpr int GRAPH_SAVE_WINDOW = 8;
-constexpr int LETTER_ROW = 21;    // window 0: the letters of the four choices
-constexpr int SELECTOR_ROW = 22;  // window 0: the four boxes, and the key line of a wait
 constexpr int SELECTOR_ROW_WIDTH = 74;
 constexpr int FIRST_MISS_KEY_WIDTH = 61;  // vortutor's key line after a first miss
 constexpr int ANSWER_KEY_WIDTH = 74;      // the key line once an answer is shown
