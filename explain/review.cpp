@@ -182,15 +182,15 @@ int review_keys(char help_lines[][HELP_LINE_BYTES], char passage_lines[][PASSAGE
     for (;;) {
         uint16_t key = window_getche(FRAME_WINDOW);
         int ch = key & 0xFF;
-        if (ch == 27) return REVIEW_OPTIONS;
+        if (ch == 27) return RESULT_LEAVE;
         if (ch == ' ') {
-            search_direction = REVIEW_NEXT;
-            return REVIEW_NEXT;
+            search_direction = RESULT_NEXT;
+            return RESULT_NEXT;
         }
         if (ch) continue;
         switch (key >> 8) {
         case SCAN_F1: show_help_page(help_lines, 1); break;
-        case SCAN_F3: search_direction = REVIEW_PREVIOUS; return REVIEW_PREVIOUS;
+        case SCAN_F3: search_direction = RESULT_PREVIOUS; return RESULT_PREVIOUS;
         case SCAN_F5: return KEYS_EXPLANATION;
         case SCAN_F6: return KEYS_CHOICES;
         case SCAN_F9:
@@ -232,8 +232,8 @@ int review_question(char question_lines[][QUESTION_LINE_BYTES], int header_line,
     int best = h.best_answer;
     int student = scores.answer_codes[current_question - 1];
     switch (filter_question(current_question, best, student)) {
-    case VERDICT_NONE_INCORRECT: return REVIEW_NONE_INCORRECT;
-    case VERDICT_NONE_CORRECT: return REVIEW_NONE_CORRECT;
+    case VERDICT_NONE_INCORRECT: return RESULT_NONE_INCORRECT;
+    case VERDICT_NONE_CORRECT: return RESULT_NONE_CORRECT;
     case VERDICT_PASS_OVER: return search_direction;
     case VERDICT_SHOW: break;
     }

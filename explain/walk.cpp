@@ -27,7 +27,7 @@ int option_key()
     return (key & 0xFF) == 0 ? key >> 8 : 0;
 }
 
-[[noreturn]] void leave() { exit(-99); }
+[[noreturn]] void leave() { exit(EXIT_BACK); }
 
 // After a first or last question message: Esc ends the walk; on Space a search
 // turns back.
@@ -69,7 +69,7 @@ void choose_filter()
         window_xy(OPTIONS_WINDOW, 1 + 3 * i, 0);
         window_puts(OPTIONS_WINDOW, lines[i], ATTR_NORMAL);
     }
-    if (search_direction == REVIEW_NONE_INCORRECT) {
+    if (search_direction == RESULT_NONE_INCORRECT) {
         window_xy(OPTIONS_WINDOW, 11, 0);
         window_puts(OPTIONS_WINDOW, "           NO MATCHES FOUND", ATTR_LIGHT_MAGENTA);
         search_direction = 0;
@@ -131,7 +131,7 @@ bool step_forward()
     if (current_index > LAST_BLOCK && current_file == QUESTION_FILES) {
         current_index = LAST_BLOCK;
         current_line = question_start[LAST_BLOCK];
-        return past_end_message(END_LAST_QUESTION, REVIEW_PREVIOUS);  // question 40 is examined again
+        return past_end_message(END_LAST_QUESTION, RESULT_PREVIOUS);  // question 40 is examined again
     }
     if (current_index > LAST_BLOCK) {
         load_explain_file(current_file + 1);
@@ -143,7 +143,7 @@ bool step_forward()
     if (current_line == 0 && current_file == QUESTION_FILES) {  // the last file ended before this block
         current_index--;
         current_line = question_start[current_index];
-        return past_end_message(END_LAST_QUESTION, REVIEW_PREVIOUS);
+        return past_end_message(END_LAST_QUESTION, RESULT_PREVIOUS);
     }
     return true;
 }
@@ -159,7 +159,7 @@ bool step_back()
         current_file = 1;
         current_line = question_start[0];
         current_index = 0;
-        return past_end_message(END_FIRST_QUESTION, REVIEW_NEXT);
+        return past_end_message(END_FIRST_QUESTION, RESULT_NEXT);
     }
     load_explain_file(current_file - 1);
     current_index = LAST_BLOCK;
@@ -188,12 +188,12 @@ void explanation_pass()
     current_line = 3;
     for (;;) {
         int code = review_question(question_lines, current_line, help_lines, passage_lines);
-        if (code == REVIEW_OPTIONS) break;
-        if (code == REVIEW_NONE_INCORRECT || code == REVIEW_NONE_CORRECT) {
-            search_direction = REVIEW_NONE_INCORRECT;  // the next filter list reports it
+        if (code == RESULT_LEAVE) break;
+        if (code == RESULT_NONE_INCORRECT || code == RESULT_NONE_CORRECT) {
+            search_direction = RESULT_NONE_INCORRECT;  // the next filter list reports it
             break;
         }
-        if (!(code == REVIEW_PREVIOUS ? step_back() : step_forward())) break;
+        if (!(code == RESULT_PREVIOUS ? step_back() : step_forward())) break;
     }
     // A walk that ends in a search (nothing found, or Esc at a first or last
     // question message) leaves the search overlay up; the next pass draws the

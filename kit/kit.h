@@ -70,6 +70,17 @@ int printer_ready();
 void printer_notice(const char *notice);
 void wait_space();  // supplied by each program
 
+// ---- results and exit statuses ---------------------------------------------------
+// What the screens of a program hand back to its main loop besides a choice.
+constexpr int RESULT_PREVIOUS = -97;        // F3: the question before
+constexpr int RESULT_NEXT = -98;            // the question after
+constexpr int RESULT_LEAVE = -99;           // Esc: the screen, or the program, is left
+constexpr int RESULT_NONE_INCORRECT = -101;  // a search for incorrect answers found none
+constexpr int RESULT_NONE_CORRECT = -102;    // a search for correct answers found none
+// How the programs end: back to the program that started them, or with a fatal error.
+constexpr int EXIT_BACK = -99;
+constexpr int EXIT_FATAL = 99;
+
 // ---- attributes -----------------------------------------------------------------
 // The attribute bytes the programs write text with: foreground in the low
 // nibble, background in the high one.

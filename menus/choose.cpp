@@ -25,7 +25,7 @@ int choose_option(const int rows[], int count, const char *letters, const char *
             int found = char_position(letters, tolower(ch));
             if (found) return found - 1;
             if (ch == 13) return highlighted;
-            if (ch == 27) return -99;
+            if (ch == 27) return RESULT_LEAVE;
             if (ch == ' ') highlighted++;
         } else {
             switch (key >> 8) {

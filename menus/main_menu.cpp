@@ -122,17 +122,17 @@ void opening_screens()
         }
         int choice = choose_option(rows, allowed->count, allowed->letters, "                              \n",
                                    " <ESC> EXIT :  <F1> HELP      \n");
-        if (choice == -99) {
+        if (choice == RESULT_LEAVE) {
             remove_window(0, 1);
             clear_screen();
-            exit(-99);
+            exit(EXIT_BACK);
         }
         int option = allowed->options[choice];
         remove_window(0, 1);
         if (option == OPTION_SKILL_BUILDER) {
             const char *argv[] = {"vorskmnu.exe", "execl", "two", nullptr};
             program_replace(menu_options[option].program, argv);
-            exit(99);
+            exit(EXIT_FATAL);
         }
         const char *argv[] = {"exec", nullptr};
         run_child(menu_options[option].program, argv);

@@ -43,11 +43,11 @@ int main()
         int choice = choose_option(skill_rows, 3, "abc", "                           \n",
                                    " <ESC> EXIT :  <F1>  HELP  \n");
         remove_window(0, 1);
-        if (choice == -99) {
+        if (choice == RESULT_LEAVE) {
             clear_screen();
             const char *argv[] = {"vormenu.exe", "execl", "two", nullptr};
             program_replace("vormenu.exe", argv);
-            exit(-99);
+            exit(EXIT_BACK);
         }
         const skill_option &o = skill_options[choice];
         const char *argv[] = {"exec", o.arguments[0], o.arguments[1], o.arguments[2], o.arguments[3], nullptr};

@@ -123,14 +123,14 @@ int main()
     char name[MAX_NAME + 1];
     for (;;) {
         draw_dialog();
-        if (!choose_clear()) exit(-99);
+        if (!choose_clear()) exit(EXIT_BACK);
         show_progress_word("C L E A R I N G");
         remove_window(9, 0);
-        if (!enter_name(name)) exit(-99);
+        if (!enter_name(name)) exit(EXIT_BACK);
         if (name[0]) break;
     }
     show_progress_word("U P D A T I N G");
     fresh_scores(name);
     write_scores();
-    exit(-99);
+    exit(EXIT_BACK);
 }

@@ -83,7 +83,7 @@ int show_topic_table()
     write_at(RESULT_WINDOW, 22, 0, "<ESC> EXIT :  <F9> PRINT  ", ATTR_NORMAL);
     for (;;) {
         uint16_t key = window_getche(RESULT_WINDOW);
-        if ((key & 0xFF) == 27) exit(-99);
+        if ((key & 0xFF) == 27) exit(EXIT_BACK);
         if ((key & 0xFF) == 0 && (key >> 8) == SCAN_F9) return 99;
     }
 }

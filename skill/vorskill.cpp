@@ -97,7 +97,7 @@ void load_skill_file(int file)
 [[noreturn]] void last_question()
 {
     show_topic_results(RESULTS_LAST_QUESTION, help_lines);
-    exit(-99);
+    exit(EXIT_BACK);
 }
 
 void make_screen() { make_two_try_screen(" VOR SCIENCE - [Skill Builders] ", 16, key_hint); }
@@ -145,7 +145,7 @@ int main(int argc, char **argv)
     current_line = FIRST_QUESTION_LINE;
 
     for (;;) {
-        if (ask_question(question_lines, current_line, help_lines, passage_lines) == QUESTION_LEAVE) exit(-99);
+        if (ask_question(question_lines, current_line, help_lines, passage_lines) == RESULT_LEAVE) exit(EXIT_BACK);
         if (++current_index <= header_fields) {
             current_line = question_start[current_index];
         } else if (current_file < last_file) {

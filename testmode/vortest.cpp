@@ -20,9 +20,6 @@ void wait_space() {}
 
 namespace {
 
-constexpr int QUESTION_PREVIOUS = -97;
-constexpr int QUESTION_EXIT = -99;
-
 const char key_hint[] = " <ESC> EXIT :  <F1> HELP :  <F3> PREVIOUS :  <F7> TIME :  <F8> STATUS";
 const char *const choice_labels[2] = {" SKIP   A     B     C     D", " SKIP   F     G     H     J"};
 const char *const choice_letters[2] = {"sabcd", "sfghj"};
@@ -121,7 +118,7 @@ void show_session_status(int message, const char *time_text)
             int ch = window_getche(FRAME_WINDOW) & 0xFF;
             if (ch == 27) {
                 save_scores();
-                exit(-99);
+                exit(EXIT_BACK);
             }
             if (ch == ' ') break;
         }
@@ -170,7 +167,7 @@ int pick_test_answer(const question_header &h)
     for (;;) {
         window_xy(FRAME_WINDOW, SELECTOR_ROW, box_columns[box]);
         window_puts(FRAME_WINDOW, "X", ATTR_CYAN);
-        if (!wait_for_key_with_clock()) return QUESTION_EXIT;
+        if (!wait_for_key_with_clock()) return RESULT_LEAVE;
         uint16_t key = window_getche(FRAME_WINDOW);
         window_xy(FRAME_WINDOW, SELECTOR_ROW, box_columns[box]);
         window_puts(FRAME_WINDOW, " ", ATTR_NORMAL);
@@ -179,12 +176,12 @@ int pick_test_answer(const question_header &h)
             int found = char_position(choice_letters[h.choice_set], tolower(ch));
             if (found) return found - 1;
             if (ch == 13) return box;
-            if (ch == 27) return QUESTION_EXIT;
+            if (ch == 27) return RESULT_LEAVE;
             if (ch == ' ') box++;
         } else {
             switch (key >> 8) {
             case SCAN_F1: show_help_page(help_lines, 1); break;
-            case SCAN_F3: return QUESTION_PREVIOUS;
+            case SCAN_F3: return RESULT_PREVIOUS;
             case SCAN_F7:
                 clock_shown = !clock_shown;
                 if (!clock_shown) {
@@ -290,19 +287,19 @@ int main()
 
     if (q > QUESTION_COUNT) {
         show_session_status(STATUS_COMPLETED, "");
-        exit(-99);
+        exit(EXIT_BACK);
     }
     go_to_question_file((q - 1) / 10 + 1, (q - 1) % 10);
     start_test_clock();
 
     for (;;) {
         int r = show_test_question(current_line);
-        if (r == QUESTION_EXIT) {
+        if (r == RESULT_LEAVE) {
             save_scores();
-            exit(-99);
+            exit(EXIT_BACK);
         }
         bool end_reached = false;
-        if (r == QUESTION_PREVIOUS) {
+        if (r == RESULT_PREVIOUS) {
             if (--current_index >= 0) {
                 current_line = question_start[current_index];
             } else if (current_file > 1) {

@@ -167,7 +167,7 @@ int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, ch
     int r;
     for (;;) {
         int k = choose_answer(choice_letters[h.choice_set], g);
-        if (k == QUESTION_LEAVE) {
+        if (k == RESULT_LEAVE) {
             r = k;
             break;
         }
@@ -195,12 +195,12 @@ int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, ch
             blank_answer_rows();
             write_key_line(two_try.first_miss_key_width, h.hint_lines > 0);
             r = wait_after_miss(k + 1, ATTR_LIGHT_RED, g);
-            if (r == QUESTION_LEAVE) break;
+            if (r == RESULT_LEAVE) break;
             restore_answer_rows(h.choice_set);
             continue;
         }
         r = wait_after_answer(k + 1, ATTR_LIGHT_RED, g);
-        if (r == QUESTION_LEAVE) break;
+        if (r == RESULT_LEAVE) break;
         mark_best_letter(h.best_answer);
         open_explanation(h.best_answer, ATTR_LIGHT_GREEN);
         r = wait_after_answer(h.best_answer, ATTR_LIGHT_GREEN, g);
@@ -227,7 +227,7 @@ int choose_answer(const char *letters, int graph_number)
             int found = char_position(letters, tolower(ch));
             if (found) return found - 1;
             if (ch == 13) return n;
-            if (ch == 27) return QUESTION_LEAVE;
+            if (ch == 27) return RESULT_LEAVE;
             if (ch == ' ') n++;
         } else {
             int scan = key >> 8;
@@ -286,7 +286,7 @@ int wait_after_miss(int choice, int attribute, int graph_number)
     for (;;) {
         uint16_t key = window_getche(FRAME_WINDOW);
         int ch = key & 0xFF;
-        if (ch == 27) return QUESTION_LEAVE;
+        if (ch == 27) return RESULT_LEAVE;
         if (ch == ' ') {
             close_hint();
             if (explanation_shown) remove_explanation();
@@ -323,7 +323,7 @@ int wait_after_answer(int choice, int attribute, int graph_number)
     for (;;) {
         uint16_t key = window_getche(FRAME_WINDOW);
         int ch = key & 0xFF;
-        if (ch == 27) return QUESTION_LEAVE;
+        if (ch == 27) return RESULT_LEAVE;
         if (ch == ' ') {
             if (shown) remove_explanation();
             return QUESTION_DONE;
