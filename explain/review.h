@@ -48,7 +48,6 @@ extern int current_question;  // question_number of the question examined last
 // Labels of the choices window and the explanation, by label index:
 // 0 "skipped", 1-4 " A " to " D ", 5-8 " F " to " J ".
 extern const char *const answer_labels[9];
-// The mark laid over the best choice's letter in the question text, by label index.
 
 // The label index of an answer code on a question of the given choice set:
 // codes 1 to 4 give their letter; skipped, unseen and any code that is no

@@ -131,8 +131,8 @@ void screen_putc(int row, int col, int ch, int attribute);
 
 // ---- input files --------------------------------------------------------------
 // Opens one of the suite's input files for reading, never waiting on it: a
-// missing file is fatal 7, anything but a regular file (a FIFO, a device, a
-// directory) fatal 8, both with the reader's context word.
+// missing file is fatal MSG_CANT_OPEN, anything but a regular file (a FIFO, a
+// device, a directory) fatal MSG_IO_ERROR, both with the reader's context word.
 FILE *open_input_file(const char *file_name, const char *context, const char *mode = "r");
 // getc and fgets of a text file: a carriage return before a line feed is
 // dropped, so a CR LF line end reads as a line feed.

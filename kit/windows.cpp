@@ -94,8 +94,8 @@ void show(int slot, int style)
     set_cursor(w.top + w.cur_row + 1, w.left + w.cur_col + 1);
 }
 
-// Steps 2, 3 and 7 of both key readers: cursor to the window cursor, the key,
-// and the cursor kept inside the window.
+// What both key readers do around the key itself: the cursor put at the
+// window's cursor, the key read, and the cursor kept inside the window.
 uint16_t read_key(window_slot &w, int slot, bool echo)
 {
     window_xy(slot, w.cur_row, w.cur_col);

@@ -51,7 +51,6 @@ extern two_try_program two_try;
 // The letter sets by choice_set: keys and the letter row.
 extern const char *const choice_letters[2];  // "abcd", "fghj"
 extern const char *const choice_labels[2];   // "  A      B      C      D", "  F      G      H      J"
-// The letter of choice c of a question of letter set s is letter_marks[c + 4 * s].
 extern const int box_columns[4];  // window-0 columns of the insides of the four boxes
 // The selector row: " [ ]    [ ]    [ ]    [ ] :" padded to 74 characters, with its line end.
 extern const char selector_row[];
@@ -88,7 +87,7 @@ extern question_in_hand asked;
 // Shows and coaches the question whose header is line header_line of
 // question_lines. QUESTION_DONE when the student has finished with it,
 // RESULT_LEAVE for Esc. A header that would lead outside the program's
-// tables is a damaged file: fatal 8 with READ_FILE.
+// tables is a damaged file: fatal MSG_IO_ERROR with READ_FILE.
 int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, char help_lines[][HELP_LINE_BYTES],
                  char passage_lines[][PASSAGE_LINE_BYTES]);
 
