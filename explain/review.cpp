@@ -34,8 +34,8 @@ int passage_loads = 0, passage_loads_at_overlay = 0;
 
 int part_first(const question_header &h, int header_line, int choice)
 {
-    int first = header_line + h.text_lines + 1;
-    for (int c = 1; c < choice; c++) first += h.explain_lines[c];
+    int first, last;
+    explanation_lines(h, header_line, choice, &first, &last);
     return first;
 }
 
@@ -43,8 +43,8 @@ int part_first(const question_header &h, int header_line, int choice)
 // table, comes from a damaged file.
 void check_explanations(const question_header &h, int header_line)
 {
-    int end = header_line + h.text_lines;
-    for (int c = 1; c <= 4; c++) end += h.explain_lines[c];
+    int first, end;
+    explanation_lines(h, header_line, 4, &first, &end);
     if (h.best_answer < 1 || h.best_answer > 4 || end >= TEST_QUESTION_LINES) fatal_error(MSG_IO_ERROR, "READ_FILE");
 }
 

@@ -91,22 +91,6 @@ void write_lines(int window, int first, int last, int attribute)
 
 }  // namespace
 
-void explanation_lines(const question_header &h, int header_line, int choice, int *first, int *last)
-{
-    int line = header_line + h.text_lines + 1;
-    for (int c = 1; c < choice; c++) line += h.explain_lines[c];
-    *first = line;
-    *last = line + h.explain_lines[choice] - 1;
-}
-
-void hint_lines_of(const question_header &h, int header_line, int *first, int *last)
-{
-    int end_of_explanations;
-    explanation_lines(h, header_line, 4, first, &end_of_explanations);
-    *first = end_of_explanations + 1;
-    *last = end_of_explanations + h.hint_lines;
-}
-
 void take_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, char help_lines[][HELP_LINE_BYTES],
                    char passage_lines[][PASSAGE_LINE_BYTES])
 {

@@ -95,10 +95,6 @@ int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, ch
 void take_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, char help_lines[][HELP_LINE_BYTES],
                    char passage_lines[][PASSAGE_LINE_BYTES]);
 
-// The lines of the explanation of choice 1-4, and of the hint, of the block
-// whose header is header_line: first to last, none when last < first.
-void explanation_lines(const question_header &h, int header_line, int choice, int *first, int *last);
-void hint_lines_of(const question_header &h, int header_line, int *first, int *last);
 
 // The selector of the question in hand: the choice index 0-3, or RESULT_LEAVE.
 // On the second try the box of the first miss carries a red "*" and the
