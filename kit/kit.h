@@ -129,6 +129,28 @@ void wait_for_character(int slot, int ch);
 void screen_puts(int row, int col, const char *s, int attribute);
 void screen_putc(int row, int col, int ch, int attribute);
 
+// ---- the selector ----------------------------------------------------------------
+// A row of choices in window 0 with an "X" in the box of the highlighted one.
+// A letter of letters (either case) picks its choice at once, Enter the
+// highlighted one; Space and the forward arrow move on, the back arrow back,
+// round at the ends; Esc gives escape (SELECT_STAY: Esc does nothing). Other
+// characters do nothing; every other extended key goes to other_key (when there is one), with the "X" taken away
+// meanwhile; a result other than SELECT_STAY from it is the selector's.
+constexpr int SELECT_STAY = -1000;
+struct selector {
+    const int *rows;      // window-0 row of each choice's box
+    const int *columns;   // and its column
+    int count;
+    const char *letters;  // choice i is letters[i]
+    int back_scan, forward_scan;
+    int escape;
+    int (*other_key)(uint16_t key);
+    bool (*key_ready)();  // a wait before each key, or nullptr; false is taken as Esc
+    int held;             // a choice whose box keeps what it shows and takes no "X", or -1
+};
+// The index of the choice picked, or a result of escape or other_key.
+int select_choice(const selector &s, int start);
+
 // ---- input files --------------------------------------------------------------
 // Opens one of the suite's input files for reading, never waiting on it: a
 // missing file is fatal MSG_CANT_OPEN, anything but a regular file (a FIFO, a

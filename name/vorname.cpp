@@ -48,24 +48,9 @@ void draw_dialog()
 // The No/Yes choice: true for Yes.
 bool choose_clear()
 {
-    int selected = 0;
-    for (;;) {
-        window_xy(0, 21, choice_columns[selected]);
-        window_puts(0, "X", ATTR_CYAN);
-        uint16_t key = window_getche(0);
-        window_xy(0, 21, choice_columns[selected]);
-        window_puts(0, " ", ATTR_NORMAL);
-        int ch = key & 0xFF;
-        if (ch) {
-            int found = char_position("ny", tolower(ch));
-            if (found) return found == 2;
-            if (ch == 13) return selected == 1;
-            if (ch == ' ') selected = 1 - selected;
-        } else {
-            int scan = key >> 8;
-            if (scan == SCAN_LEFT || scan == SCAN_RIGHT) selected = 1 - selected;
-        }
-    }
+    static const int rows[2] = {21, 21};
+    selector s = {rows, choice_columns, 2, "ny", SCAN_LEFT, SCAN_RIGHT, SELECT_STAY, nullptr, nullptr, -1};
+    return select_choice(s, 0) == 1;
 }
 
 void show_progress_word(const char *word)

@@ -159,58 +159,50 @@ bool wait_for_key_with_clock()
 
 // ---- the question screen -----------------------------------------------------
 
+int asked_graph;  // graph_number of the question on screen
+
+// The keys of a test question besides the selector's own.
+int test_question_key(uint16_t key)
+{
+    switch (key >> 8) {
+    case SCAN_F1: show_help_page(help_lines, 1); break;
+    case SCAN_F3: return RESULT_PREVIOUS;
+    case SCAN_F7:
+        clock_shown = !clock_shown;
+        if (!clock_shown) {
+            window_xy(FRAME_WINDOW, NAME_ROW, 55);
+            window_puts(FRAME_WINDOW, "                ", ATTR_NORMAL);
+        }
+        break;
+    case SCAN_F8: {
+        scores.time_left = static_cast<short>(deadline - last_clock_reading);
+        char text[32];
+        format_time(text, sizeof text, scores.time_left);
+        show_session_status(STATUS_COUNTS, text);
+        break;
+    }
+    case SCAN_F9:
+        if (asked_graph > 0 && pictures_ready())
+            show_graph(graph_file_names[asked_graph], test_graph_labels(asked_graph), GRAPH_TITLE, current_question,
+                       "          <SPACE BAR> CONTINUE", GRAPH_SAVE_WINDOW);
+        break;
+    case SCAN_HOME: page_passage(passage_lines); break;
+    case SCAN_UP: scroll_passage_forward(passage_lines); break;
+    case SCAN_DOWN: scroll_passage_back(passage_lines); break;
+    }
+    return SELECT_STAY;
+}
+
 int pick_test_answer(const question_header &h)
 {
     int box = scores.answer_codes[current_question - 1];
     if (box == ANSWER_SKIPPED) box = 0;
     if (box < 0 || box > 4) box = 0;
-    for (;;) {
-        window_xy(FRAME_WINDOW, SELECTOR_ROW, box_columns[box]);
-        window_puts(FRAME_WINDOW, "X", ATTR_CYAN);
-        if (!wait_for_key_with_clock()) return RESULT_LEAVE;
-        uint16_t key = window_getche(FRAME_WINDOW);
-        window_xy(FRAME_WINDOW, SELECTOR_ROW, box_columns[box]);
-        window_puts(FRAME_WINDOW, " ", ATTR_NORMAL);
-        int ch = key & 0xFF;
-        if (ch) {
-            int found = char_position(choice_letters[h.choice_set], tolower(ch));
-            if (found) return found - 1;
-            if (ch == 13) return box;
-            if (ch == 27) return RESULT_LEAVE;
-            if (ch == ' ') box++;
-        } else {
-            switch (key >> 8) {
-            case SCAN_F1: show_help_page(help_lines, 1); break;
-            case SCAN_F3: return RESULT_PREVIOUS;
-            case SCAN_F7:
-                clock_shown = !clock_shown;
-                if (!clock_shown) {
-                    window_xy(FRAME_WINDOW, NAME_ROW, 55);
-                    window_puts(FRAME_WINDOW, "                ", ATTR_NORMAL);
-                }
-                break;
-            case SCAN_F8: {
-                scores.time_left = static_cast<short>(deadline - last_clock_reading);
-                char text[32];
-                format_time(text, sizeof text, scores.time_left);
-                show_session_status(STATUS_COUNTS, text);
-                break;
-            }
-            case SCAN_F9:
-                if (h.graph_number > 0 && pictures_ready())
-                    show_graph(graph_file_names[h.graph_number], test_graph_labels(h.graph_number), GRAPH_TITLE,
-                               current_question, "          <SPACE BAR> CONTINUE", GRAPH_SAVE_WINDOW);
-                break;
-            case SCAN_HOME: page_passage(passage_lines); break;
-            case SCAN_UP: scroll_passage_forward(passage_lines); break;
-            case SCAN_LEFT: box--; break;
-            case SCAN_RIGHT: box++; break;
-            case SCAN_DOWN: scroll_passage_back(passage_lines); break;
-            }
-        }
-        if (box == 5) box = 0;
-        if (box < 0) box = 4;
-    }
+    asked_graph = h.graph_number;
+    static const int rows[5] = {SELECTOR_ROW, SELECTOR_ROW, SELECTOR_ROW, SELECTOR_ROW, SELECTOR_ROW};
+    selector s = {rows, box_columns, 5, choice_letters[h.choice_set], SCAN_LEFT, SCAN_RIGHT, RESULT_LEAVE,
+                  test_question_key, wait_for_key_with_clock, -1};
+    return select_choice(s, box);
 }
 
 int show_test_question(int header_line)

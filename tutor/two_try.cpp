@@ -194,6 +194,16 @@ int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, ch
     return r;
 }
 
+namespace {
+int selector_graph;  // the graph of the question whose selector is up
+
+int selector_key(uint16_t key)
+{
+    common_key(key >> 8, selector_graph);
+    return SELECT_STAY;
+}
+}  // namespace
+
 int choose_answer(const char *letters, int graph_number)
 {
     bool second_try = previous_choice != -1;
@@ -202,30 +212,11 @@ int choose_answer(const char *letters, int graph_number)
         put_box(previous_choice, "*", ATTR_LIGHT_RED);
         n = previous_choice == 0 ? 1 : 0;
     }
-    put_box(n, "X", 3);
-    for (;;) {
-        uint16_t key = window_getche(FRAME_WINDOW);
-        if (!(second_try && n == previous_choice)) put_box(n, " ", 7);
-        int ch = key & 0xFF;
-        if (ch) {
-            int found = char_position(letters, tolower(ch));
-            if (found) return found - 1;
-            if (ch == 13) return n;
-            if (ch == 27) return RESULT_LEAVE;
-            if (ch == ' ') n++;
-        } else {
-            int scan = key >> 8;
-            if (scan == SCAN_LEFT)
-                n--;
-            else if (scan == SCAN_RIGHT)
-                n++;
-            else
-                common_key(scan, graph_number);
-        }
-        if (n == 4) n = 0;
-        if (n == -1) n = 3;
-        if (!(second_try && n == previous_choice)) put_box(n, "X", 3);
-    }
+    selector_graph = graph_number;
+    static const int rows[4] = {SELECTOR_ROW, SELECTOR_ROW, SELECTOR_ROW, SELECTOR_ROW};
+    selector s = {rows, box_columns, 4, letters, SCAN_LEFT, SCAN_RIGHT, RESULT_LEAVE, selector_key, nullptr,
+                  second_try ? previous_choice : -1};
+    return select_choice(s, n);
 }
 
 void open_explanation(int choice, int attribute)
