@@ -38,6 +38,22 @@ question_header read_question_header(const char *line)
     return h;
 }
 
+void explanation_lines(const question_header &h, int header_line, int choice, int *first, int *last)
+{
+    int line = header_line + h.text_lines + 1;
+    for (int c = 1; c < choice; c++) line += h.explain_lines[c];
+    *first = line;
+    *last = line + h.explain_lines[choice] - 1;
+}
+
+void hint_lines_of(const question_header &h, int header_line, int *first, int *last)
+{
+    int end_of_explanations;
+    explanation_lines(h, header_line, 4, first, &end_of_explanations);
+    *first = end_of_explanations + 1;
+    *last = end_of_explanations + h.hint_lines;
+}
+
 int load_question_file(char question_lines[][QUESTION_LINE_BYTES], const char *file_name, int table_lines,
                        int header_fields)
 {

@@ -28,7 +28,7 @@ extern char question_file_line_two[QUESTION_LINE_BYTES];
 int load_question_file(char question_lines[][QUESTION_LINE_BYTES], const char *file_name,
                        int table_lines = TEST_QUESTION_LINES, int header_fields = TEST_FILE_HEADER_FIELDS);
 // Reads the named passage file into passage_lines, at most table_lines - 1
-// lines. Fatal 7 or 8 with PAR_FILE.
+// lines. Fatal MSG_CANT_OPEN or MSG_IO_ERROR with PAR_FILE.
 void load_passage_file(char passage_lines[][PASSAGE_LINE_BYTES], const char *file_name,
                        int table_lines = TEST_PASSAGE_LINES);
 
@@ -46,6 +46,10 @@ struct question_header {
     int graph_number;
 };
 question_header read_question_header(const char *line);
+// The lines of the explanation of choice 1-4, and of the hint, of the block
+// whose header is header_line: first to last, none when last < first.
+void explanation_lines(const question_header &h, int header_line, int choice, int *first, int *last);
+void hint_lines_of(const question_header &h, int header_line, int *first, int *last);
 // The decimal field that starts at position 3 * field of line (0 when the
 // line is shorter), read as the suite reads every number field.
 int header_field(const char *line, int field);

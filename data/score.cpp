@@ -302,7 +302,7 @@ void lock_workspace()
         else
             fprintf(stderr, "VOR SCIENCE is already running in this folder.\n");
         fprintf(stderr, "Leave it there first, or start VOR SCIENCE in another folder.\n");
-        exit(99);
+        exit(EXIT_FATAL);
     }
     // the holder's number, for the message of a second start
     char pid[32];

@@ -55,8 +55,8 @@ enum score_fields {
     KEEP_ALL = 15,
 };
 
-// Reads "ss_vor.dat" from the current directory into scores (fatal 7 or 8 with
-// READ_SCORES when it is missing, is not a regular file or has no first line).
+// Reads "ss_vor.dat" from the current directory into scores (fatal MSG_CANT_OPEN
+// or MSG_IO_ERROR with READ_SCORES when it is missing, is not a regular file or has no first line).
 void read_scores(int keep);
 // Writes scores to "ss_vor.dat" whole: a
 // temporary file in the folder of the file itself (through a symbolic link,

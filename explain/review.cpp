@@ -20,14 +20,13 @@ const char *const answer_labels[9] = {"skipped", " A ", " B ", " C ", " D ", " F
 namespace {
 
 constexpr int SKIPPED_LINE = 2;  // line 2 of the question table reads "skipped" in this program
-constexpr int GREEN = 10, RED = 12, REVERSE = 112, CYAN = 3, NORMAL = 7;
 
 // The question on screen.
 question_header shown;
 int best_answer, student_answer, letter_offset;
 explanation_plan plan;
 bool explanation_open = false;
-int explanation_top = EXPLANATION_BOTTOM - 1;
+int explanation_top = REVIEW_EXPLANATION_BOTTOM - 1;
 
 // The search overlay, and how many passages had been loaded when it opened.
 bool overlay_open = false;
@@ -35,8 +34,8 @@ int passage_loads = 0, passage_loads_at_overlay = 0;
 
 int part_first(const question_header &h, int header_line, int choice)
 {
-    int first = header_line + h.text_lines + 1;
-    for (int c = 1; c < choice; c++) first += h.explain_lines[c];
+    int first, last;
+    explanation_lines(h, header_line, choice, &first, &last);
     return first;
 }
 
@@ -44,8 +43,8 @@ int part_first(const question_header &h, int header_line, int choice)
 // table, comes from a damaged file.
 void check_explanations(const question_header &h, int header_line)
 {
-    int end = header_line + h.text_lines;
-    for (int c = 1; c <= 4; c++) end += h.explain_lines[c];
+    int first, end;
+    explanation_lines(h, header_line, 4, &first, &end);
     if (h.best_answer < 1 || h.best_answer > 4 || end >= TEST_QUESTION_LINES) fatal_error(MSG_IO_ERROR, "READ_FILE");
 }
 
@@ -56,7 +55,7 @@ void open_search_overlay()
     overlay_open = true;
     clear_window(OVERLAY_WINDOW);
     window_xy(OVERLAY_WINDOW, 15, 29);
-    window_puts(OVERLAY_WINDOW, "S E A R C H I N G", RED);
+    window_puts(OVERLAY_WINDOW, "S E A R C H I N G", ATTR_LIGHT_RED);
 }
 
 // Window 5, and the best choice's letter marked in the question text.
@@ -64,13 +63,13 @@ void show_choices()
 {
     clear_window(CHOICES_WINDOW);
     window_xy(QUESTION_WINDOW, shown.choice_rows[best_answer], 0);
-    window_puts(QUESTION_WINDOW, letter_marks[best_answer + letter_offset], REVERSE);
-    int colour = student_answer == best_answer ? GREEN : RED;
+    window_puts(QUESTION_WINDOW, letter_marks[best_answer + letter_offset], ATTR_REVERSE);
+    int colour = student_answer == best_answer ? ATTR_LIGHT_GREEN : ATTR_LIGHT_RED;
     int label = answer_label_index(student_answer, shown.choice_set);
     window_xy(CHOICES_WINDOW, 0, label == 0 ? 3 : 5);
     window_puts(CHOICES_WINDOW, answer_labels[label], colour);
     window_xy(CHOICES_WINDOW, 0, 12);
-    window_puts(CHOICES_WINDOW, "|", NORMAL);
+    window_puts(CHOICES_WINDOW, "|", ATTR_NORMAL);
     window_xy(CHOICES_WINDOW, 0, 17);
     window_puts(CHOICES_WINDOW, answer_labels[best_answer + letter_offset], colour);
 }
@@ -84,9 +83,9 @@ void write_lines(char question_lines[][QUESTION_LINE_BYTES], line_range range, i
 void show_explanation(char question_lines[][QUESTION_LINE_BYTES])
 {
     // A height above 18 puts the top row off the screen: make_window's range error.
-    make_window(EXPLANATION_WINDOW, " EXPLANATION ", EXPLANATION_BOTTOM - 1 - plan.height, 3, EXPLANATION_BOTTOM, 77,
-                1);
-    explanation_top = EXPLANATION_BOTTOM - 1 - plan.height;
+    make_window(EXPLANATION_WINDOW, " EXPLANATION ", REVIEW_EXPLANATION_BOTTOM - 1 - plan.height, EXPLANATION_LEFT,
+                REVIEW_EXPLANATION_BOTTOM, EXPLANATION_RIGHT, 1);
+    explanation_top = REVIEW_EXPLANATION_BOTTOM - 1 - plan.height;
     show_window(EXPLANATION_WINDOW, 2);
     clear_window(EXPLANATION_WINDOW);
     window_xy(EXPLANATION_WINDOW, 0, 0);
@@ -94,12 +93,12 @@ void show_explanation(char question_lines[][QUESTION_LINE_BYTES])
     if (student_answer != best_answer) {
         snprintf(heading, sizeof heading, "%s %s\n", " MY CHOICE:  ",
                  answer_labels[answer_label_index(student_answer, shown.choice_set)]);
-        window_puts(EXPLANATION_WINDOW, heading, NORMAL);
-        write_lines(question_lines, plan.choice, RED);
+        window_puts(EXPLANATION_WINDOW, heading, ATTR_NORMAL);
+        write_lines(question_lines, plan.choice, ATTR_LIGHT_RED);
     }
     snprintf(heading, sizeof heading, "%s %s\n", " BEST ANSWER:", answer_labels[best_answer + letter_offset]);
-    window_puts(EXPLANATION_WINDOW, heading, NORMAL);
-    write_lines(question_lines, plan.best, GREEN);
+    window_puts(EXPLANATION_WINDOW, heading, ATTR_NORMAL);
+    write_lines(question_lines, plan.best, ATTR_LIGHT_GREEN);
 }
 
 void close_explanation()
@@ -183,15 +182,15 @@ int review_keys(char help_lines[][HELP_LINE_BYTES], char passage_lines[][PASSAGE
     for (;;) {
         uint16_t key = window_getche(FRAME_WINDOW);
         int ch = key & 0xFF;
-        if (ch == 27) return REVIEW_OPTIONS;
+        if (ch == 27) return RESULT_LEAVE;
         if (ch == ' ') {
-            search_direction = REVIEW_NEXT;
-            return REVIEW_NEXT;
+            search_direction = RESULT_NEXT;
+            return RESULT_NEXT;
         }
         if (ch) continue;
         switch (key >> 8) {
         case SCAN_F1: show_help_page(help_lines, 1); break;
-        case SCAN_F3: search_direction = REVIEW_PREVIOUS; return REVIEW_PREVIOUS;
+        case SCAN_F3: search_direction = RESULT_PREVIOUS; return RESULT_PREVIOUS;
         case SCAN_F5: return KEYS_EXPLANATION;
         case SCAN_F6: return KEYS_CHOICES;
         case SCAN_F9:
@@ -233,8 +232,8 @@ int review_question(char question_lines[][QUESTION_LINE_BYTES], int header_line,
     int best = h.best_answer;
     int student = scores.answer_codes[current_question - 1];
     switch (filter_question(current_question, best, student)) {
-    case VERDICT_NONE_INCORRECT: return REVIEW_NONE_INCORRECT;
-    case VERDICT_NONE_CORRECT: return REVIEW_NONE_CORRECT;
+    case VERDICT_NONE_INCORRECT: return RESULT_NONE_INCORRECT;
+    case VERDICT_NONE_CORRECT: return RESULT_NONE_CORRECT;
     case VERDICT_PASS_OVER: return search_direction;
     case VERDICT_SHOW: break;
     }
@@ -248,9 +247,9 @@ int review_question(char question_lines[][QUESTION_LINE_BYTES], int header_line,
     snprintf(number, sizeof number, " %2d ", current_question);
     show_question_frame(number, g, scores.student_name);
     window_xy(FRAME_WINDOW, 0, 46);
-    window_puts(FRAME_WINDOW, "TOPIC: ", NORMAL);
+    window_puts(FRAME_WINDOW, "TOPIC: ", ATTR_NORMAL);
     window_xy(FRAME_WINDOW, 0, 52);
-    window_puts(FRAME_WINDOW, test_topic_names[h.topic_number >= 0 && h.topic_number <= 3 ? h.topic_number : 0], CYAN);
+    window_puts(FRAME_WINDOW, test_topic_names[h.topic_number >= 0 && h.topic_number <= 3 ? h.topic_number : 0], ATTR_CYAN);
     show_question_text(question_lines, header_line, h.text_lines);
     plan = plan_explanation(h, header_line, student);
     window_xy(FRAME_WINDOW, 23, 76);
@@ -259,7 +258,7 @@ int review_question(char question_lines[][QUESTION_LINE_BYTES], int header_line,
     bool choices_open = true;
     show_window(CHOICES_WINDOW, 4);
     show_choices();
-    explanation_top = EXPLANATION_BOTTOM - 1;
+    explanation_top = REVIEW_EXPLANATION_BOTTOM - 1;
     int k;
     for (;;) {
         k = review_keys(help_lines, passage_lines, g);

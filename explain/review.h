@@ -14,33 +14,23 @@ constexpr int FILTER_ALL = 0;
 constexpr int FILTER_CORRECT = 1;    // answered with the best answer
 constexpr int FILTER_INCORRECT = 2;  // any other answer, skipped and unseen included
 
-// What review_question hands back.
-constexpr int REVIEW_PREVIOUS = -97;
-constexpr int REVIEW_NEXT = -98;
-constexpr int REVIEW_OPTIONS = -99;
-constexpr int REVIEW_NONE_INCORRECT = -101;  // the INCORRECT filter passed nothing
-constexpr int REVIEW_NONE_CORRECT = -102;    // the CORRECT filter passed nothing
+// review_question hands back RESULT_PREVIOUS, RESULT_NEXT, RESULT_LEAVE (Esc:
+// the options), RESULT_NONE_INCORRECT (the INCORRECT filter passed nothing) or
+// RESULT_NONE_CORRECT (the CORRECT filter passed nothing).
 // What review_keys hands back besides the three moves; they stay inside
 // review_question.
 constexpr int KEYS_EXPLANATION = 99;  // F5
 constexpr int KEYS_CHOICES = 98;      // F6
 
-// The windows of the review screen.
-constexpr int FRAME_WINDOW = 0;
-constexpr int QUESTION_WINDOW = 1;
-constexpr int EXPLANATION_WINDOW = 2;
-constexpr int CHOICES_WINDOW = 5;
-constexpr int OVERLAY_WINDOW = 9;  // the search overlay; holds the text screen while a graph is shown
-
-constexpr int EXPLANATION_BOTTOM = 19;   // the explanation window grows upward from this row
-constexpr int STRIP_BOTTOM_EDGE = 9;     // a window whose top row is above 10 covers the strip
+// A window whose top row is above 10 covers the strip.
+constexpr int STRIP_BOTTOM_EDGE = STRIP_BOTTOM;
 
 // Its symbol is named apart from curses' filter(), which a program linked with
 // curses as a static library carries too.
 extern int filter asm("vor_review_filter");
-// The review code of the student's last move (REVIEW_NEXT or REVIEW_PREVIOUS):
+// The review code of the student's last move (RESULT_NEXT or RESULT_PREVIOUS):
 // the direction in which a search steps over questions that do not pass. It
-// also holds REVIEW_NONE_INCORRECT between a search that found nothing and the
+// also holds RESULT_NONE_INCORRECT between a search that found nothing and the
 // filter list that reports it.
 extern int search_direction;
 // How many questions a search has examined since the last question shown,
@@ -58,7 +48,6 @@ extern int current_question;  // question_number of the question examined last
 // Labels of the choices window and the explanation, by label index:
 // 0 "skipped", 1-4 " A " to " D ", 5-8 " F " to " J ".
 extern const char *const answer_labels[9];
-// The mark laid over the best choice's letter in the question text, by label index.
 
 // The label index of an answer code on a question of the given choice set:
 // codes 1 to 4 give their letter; skipped, unseen and any code that is no
@@ -92,8 +81,8 @@ explanation_plan plan_explanation(const question_header &h, int header_line, int
 // search_direction for a question passed over.
 int review_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, char help_lines[][HELP_LINE_BYTES],
                     char passage_lines[][PASSAGE_LINE_BYTES]);
-// The keys of a question on screen; returns REVIEW_PREVIOUS, REVIEW_NEXT,
-// REVIEW_OPTIONS, KEYS_EXPLANATION or KEYS_CHOICES.
+// The keys of a question on screen; returns RESULT_PREVIOUS, RESULT_NEXT,
+// RESULT_LEAVE, KEYS_EXPLANATION or KEYS_CHOICES.
 int review_keys(char help_lines[][HELP_LINE_BYTES], char passage_lines[][PASSAGE_LINE_BYTES], int graph_number);
 // Takes the search overlay down if it is up, and draws the passage strip
 // afresh when a passage was loaded under it, so that the strip belongs to the

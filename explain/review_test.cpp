@@ -330,7 +330,7 @@ TEST_P(ChoicesWindow, ShowsTheChoiceBesideTheBestAnswer)
 {
     const choices_case &c = GetParam();
     answer(c.question, c.code);
-    EXPECT_EQ(review(c.question, {ESC}), REVIEW_OPTIONS);
+    EXPECT_EQ(review(c.question, {ESC}), RESULT_LEAVE);
     ASSERT_EQ(shots.size(), 1u);
     const shot &s = shots[0];
     EXPECT_EQ(s.text(CHOICES_ROW, CHOICES_COL + c.student_col, strlen(c.student_label)), c.student_label);
@@ -445,16 +445,16 @@ TEST_F(ReviewScreen, LeavingTakesBothWindowsDown)
 
 TEST_F(ReviewScreen, MovesAndTheDirectionTheyLeave)
 {
-    EXPECT_EQ(review(1, {SPACE}), REVIEW_NEXT);
-    EXPECT_EQ(search_direction, REVIEW_NEXT);
-    EXPECT_EQ(review(1, {F3}), REVIEW_PREVIOUS);
-    EXPECT_EQ(search_direction, REVIEW_PREVIOUS);
-    EXPECT_EQ(review(1, {ESC}), REVIEW_OPTIONS);
-    EXPECT_EQ(search_direction, REVIEW_PREVIOUS) << "Esc leaves the direction";
+    EXPECT_EQ(review(1, {SPACE}), RESULT_NEXT);
+    EXPECT_EQ(search_direction, RESULT_NEXT);
+    EXPECT_EQ(review(1, {F3}), RESULT_PREVIOUS);
+    EXPECT_EQ(search_direction, RESULT_PREVIOUS);
+    EXPECT_EQ(review(1, {ESC}), RESULT_LEAVE);
+    EXPECT_EQ(search_direction, RESULT_PREVIOUS) << "Esc leaves the direction";
     // Keys without a meaning here change nothing.
     EXPECT_EQ(review(1, {key_code_for_character('a'), key_code_for_character('\r'), fkey(2), fkey(7),
                          KEY_CODE(SCAN_LEFT, 0), KEY_CODE(SCAN_PGUP, 0), SPACE}),
-              REVIEW_NEXT);
+              RESULT_NEXT);
     ASSERT_EQ(shots.size(), 10u);
     for (size_t i = 4; i < shots.size(); i++) EXPECT_EQ(shots[i].cells, shots[3].cells) << i;
 }
@@ -593,8 +593,8 @@ TEST_F(ReviewScreen, AQuestionPassedOverLeavesTheOverlayUp)
 {
     filter = FILTER_CORRECT;
     answer(1, tc::wrong_of(1));
-    search_direction = REVIEW_PREVIOUS;
-    EXPECT_EQ(review(1, {}), REVIEW_PREVIOUS) << "the direction of the last move";
+    search_direction = RESULT_PREVIOUS;
+    EXPECT_EQ(review(1, {}), RESULT_PREVIOUS) << "the direction of the last move";
     EXPECT_TRUE(search_overlay_open());
     EXPECT_EQ(cells(16, 30, 17), "S E A R C H I N G");
     EXPECT_EQ(attr(16, 30), 12);
@@ -680,7 +680,7 @@ TEST_F(ReviewScreen, NothingFoundReportsAtQuestionFortyOnly)
     filter = FILTER_CORRECT;
     for (int q = 1; q <= 40; q++) answer(q, tc::wrong_of(q));
     for (int q = 1; q < 40; q++) ASSERT_EQ(review(q, {}), 0) << q;
-    EXPECT_EQ(review(40, {}), REVIEW_NONE_CORRECT);
+    EXPECT_EQ(review(40, {}), RESULT_NONE_CORRECT);
     EXPECT_TRUE(search_overlay_open()) << "the walk takes it down when the pass ends";
     EXPECT_TRUE(shots.empty());
 
@@ -688,7 +688,7 @@ TEST_F(ReviewScreen, NothingFoundReportsAtQuestionFortyOnly)
     reset_search_counts();
     for (int q = 1; q <= 40; q++) answer(q, tc::best_of(q));
     for (int q = 1; q < 40; q++) ASSERT_EQ(review(q, {}), 0) << q;
-    EXPECT_EQ(review(40, {}), REVIEW_NONE_INCORRECT);
+    EXPECT_EQ(review(40, {}), RESULT_NONE_INCORRECT);
 }
 
 TEST_F(ReviewScreen, ADamagedHeaderLineIsFatal)

@@ -15,8 +15,6 @@ int passes_begun = 0;
 
 namespace {
 
-constexpr int STRIP_WINDOW = 7, PAGER_WINDOW = 4;  // the passage strip; help pages and the pager
-constexpr int NORMAL = 7, MAGENTA = 13, RED = 12;
 constexpr int ESC = 27, SPACE = 32;
 
 const char *const end_messages[4] = {"", "", "                 -FIRST QUESTION- ", "                  -LAST QUESTION- "};
@@ -29,7 +27,7 @@ int option_key()
     return (key & 0xFF) == 0 ? key >> 8 : 0;
 }
 
-[[noreturn]] void leave() { exit(-99); }
+[[noreturn]] void leave() { exit(EXIT_BACK); }
 
 // After a first or last question message: Esc ends the walk; on Space a search
 // turns back.
@@ -45,11 +43,11 @@ bool past_end_message(int which, int direction)
 void make_explain_windows()
 {
     make_window(FRAME_WINDOW, " VOR SCIENCE - [Explanation Mode] ", 0, 0, 24, 78, 0);
-    make_window(QUESTION_WINDOW, "", 10, 2, 22, 76, 0);
-    make_window(STRIP_WINDOW, "", 2, 3, 9, 75, 1);
+    make_window(QUESTION_WINDOW, "", QUESTION_TOP, QUESTION_LEFT, QUESTION_BOTTOM, QUESTION_RIGHT, 0);
+    make_window(STRIP_WINDOW, "", STRIP_TOP, STRIP_LEFT, STRIP_BOTTOM, STRIP_RIGHT, 1);
     make_window(CHOICES_WINDOW, " MY CHOICE | BEST ANSWER ", 20, 24, 22, 53, 1);
-    make_window(PAGER_WINDOW, "", 3, 4, 24, 77, 1);
-    make_window(MESSAGE_WINDOW, " SESSION STATUS ", 17, 10, 24, 62, 1);
+    make_window(PAGER_WINDOW, "", PAGER_TOP, PAGER_LEFT, PAGER_BOTTOM, PAGER_RIGHT, 1);
+    make_window(MESSAGE_WINDOW, " SESSION STATUS ", 17, STATUS_LEFT, 24, STATUS_RIGHT, 1);
     make_window(OPTIONS_WINDOW, " OPTION SELECTION ", 10, 18, 24, 59, 1);
     make_window(OVERLAY_WINDOW, "", 0, 0, 24, 78, 0);
 }
@@ -69,15 +67,15 @@ void choose_filter()
                                   "   F5 to Examine INCORRECT Answers"};
     for (int i = 0; i < 3; i++) {
         window_xy(OPTIONS_WINDOW, 1 + 3 * i, 0);
-        window_puts(OPTIONS_WINDOW, lines[i], NORMAL);
+        window_puts(OPTIONS_WINDOW, lines[i], ATTR_NORMAL);
     }
-    if (search_direction == REVIEW_NONE_INCORRECT) {
+    if (search_direction == RESULT_NONE_INCORRECT) {
         window_xy(OPTIONS_WINDOW, 11, 0);
-        window_puts(OPTIONS_WINDOW, "           NO MATCHES FOUND", MAGENTA);
+        window_puts(OPTIONS_WINDOW, "           NO MATCHES FOUND", ATTR_LIGHT_MAGENTA);
         search_direction = 0;
     }
     window_xy(OPTIONS_WINDOW, 12, 0);
-    window_puts(OPTIONS_WINDOW, "             <ESC> EXIT", NORMAL);
+    window_puts(OPTIONS_WINDOW, "             <ESC> EXIT", ATTR_NORMAL);
     for (;;) {
         int key = option_key();
         if (key == ESC) leave();
@@ -96,10 +94,10 @@ void choose_start()
                                   " F5   -  Start at Question 21", " F7   -  Start at Question 31"};
     for (int i = 0; i < 4; i++) {
         window_xy(OPTIONS_WINDOW, 1 + 2 * i, 0);
-        window_puts(OPTIONS_WINDOW, lines[i], NORMAL);
+        window_puts(OPTIONS_WINDOW, lines[i], ATTR_NORMAL);
     }
     window_xy(OPTIONS_WINDOW, 12, 0);
-    window_puts(OPTIONS_WINDOW, "             <ESC> EXIT", NORMAL);
+    window_puts(OPTIONS_WINDOW, "             <ESC> EXIT", ATTR_NORMAL);
     for (;;) {
         int key = option_key();
         if (key == ESC) leave();
@@ -117,9 +115,9 @@ int show_end_message(int which)
 {
     show_window(MESSAGE_WINDOW, 1);
     window_xy(MESSAGE_WINDOW, 1, 0);
-    window_puts(MESSAGE_WINDOW, end_messages[which], RED);
+    window_puts(MESSAGE_WINDOW, end_messages[which], ATTR_LIGHT_RED);
     window_xy(MESSAGE_WINDOW, 5, 9);
-    window_puts(MESSAGE_WINDOW, "<SPACE BAR> CONTINUE  :  <ESC> EXIT", NORMAL);
+    window_puts(MESSAGE_WINDOW, "<SPACE BAR> CONTINUE  :  <ESC> EXIT", ATTR_NORMAL);
     int ch;
     do ch = window_getche(FRAME_WINDOW) & 0xFF;
     while (ch != ESC && ch != SPACE);
@@ -133,7 +131,7 @@ bool step_forward()
     if (current_index > LAST_BLOCK && current_file == QUESTION_FILES) {
         current_index = LAST_BLOCK;
         current_line = question_start[LAST_BLOCK];
-        return past_end_message(END_LAST_QUESTION, REVIEW_PREVIOUS);  // question 40 is examined again
+        return past_end_message(END_LAST_QUESTION, RESULT_PREVIOUS);  // question 40 is examined again
     }
     if (current_index > LAST_BLOCK) {
         load_explain_file(current_file + 1);
@@ -145,7 +143,7 @@ bool step_forward()
     if (current_line == 0 && current_file == QUESTION_FILES) {  // the last file ended before this block
         current_index--;
         current_line = question_start[current_index];
-        return past_end_message(END_LAST_QUESTION, REVIEW_PREVIOUS);
+        return past_end_message(END_LAST_QUESTION, RESULT_PREVIOUS);
     }
     return true;
 }
@@ -161,7 +159,7 @@ bool step_back()
         current_file = 1;
         current_line = question_start[0];
         current_index = 0;
-        return past_end_message(END_FIRST_QUESTION, REVIEW_NEXT);
+        return past_end_message(END_FIRST_QUESTION, RESULT_NEXT);
     }
     load_explain_file(current_file - 1);
     current_index = LAST_BLOCK;
@@ -173,11 +171,11 @@ void explanation_pass()
 {
     show_window(FRAME_WINDOW, 1);
     show_window(QUESTION_WINDOW, 1);
-    screen_puts(24, 0, "  <ESC> OPTIONS :  <F1> HELP :", NORMAL);
+    screen_puts(KEY_LINE_ROW, 0, "  <ESC> OPTIONS :  <F1> HELP :", ATTR_NORMAL);
     show_window(STRIP_WINDOW, 1);
     window_xy(FRAME_WINDOW, 22, 0);
     window_puts(FRAME_WINDOW, " <SPACE BAR> CONTINUE :  <F3> PREVIOUS :  <F5> EXPLANATION :  <F6> CHOICES\n",
-                NORMAL);
+                ATTR_NORMAL);
     show_passage_hint(24, 32, "PASSAGE| Line");
     if (passes_begun == 0) show_help_page(help_lines, 0);
     passes_begun++;
@@ -190,12 +188,12 @@ void explanation_pass()
     current_line = 3;
     for (;;) {
         int code = review_question(question_lines, current_line, help_lines, passage_lines);
-        if (code == REVIEW_OPTIONS) break;
-        if (code == REVIEW_NONE_INCORRECT || code == REVIEW_NONE_CORRECT) {
-            search_direction = REVIEW_NONE_INCORRECT;  // the next filter list reports it
+        if (code == RESULT_LEAVE) break;
+        if (code == RESULT_NONE_INCORRECT || code == RESULT_NONE_CORRECT) {
+            search_direction = RESULT_NONE_INCORRECT;  // the next filter list reports it
             break;
         }
-        if (!(code == REVIEW_PREVIOUS ? step_back() : step_forward())) break;
+        if (!(code == RESULT_PREVIOUS ? step_back() : step_forward())) break;
     }
     // A walk that ends in a search (nothing found, or Esc at a first or last
     // question message) leaves the search overlay up; the next pass draws the

@@ -142,12 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
         step_case{"forward_from_30_to_31", FILTER_CORRECT, 3, 9, FORWARD, 10, NO_KEY, nullptr, true, 4, 0, 31, UNTOUCHED},
         step_case{"forward_from_40", FILTER_ALL, 4, 9, FORWARD, 10, SPACE, LAST, true, 4, 9, 40, UNTOUCHED},
         step_case{"forward_from_40_turns_a_search_back", FILTER_CORRECT, 4, 9, FORWARD, 10, SPACE, LAST, true, 4, 9, 40,
-                  REVIEW_PREVIOUS},
+                  RESULT_PREVIOUS},
         step_case{"forward_from_40_then_Esc", FILTER_INCORRECT, 4, 9, FORWARD, 10, ESC, LAST, false, 0, 0, 0, 0},
         step_case{"forward_past_a_short_last_file", FILTER_ALL, 4, 4, FORWARD, 5, SPACE, LAST, true, 4, 4, 35,
                   UNTOUCHED},
         step_case{"forward_past_a_short_last_file_turns_a_search_back", FILTER_INCORRECT, 4, 4, FORWARD, 5, SPACE, LAST,
-                  true, 4, 4, 35, REVIEW_PREVIOUS},
+                  true, 4, 4, 35, RESULT_PREVIOUS},
         step_case{"forward_past_a_short_last_file_then_Esc", FILTER_ALL, 4, 4, FORWARD, 5, ESC, LAST, false, 0, 0, 0, 0},
         step_case{"forward_within_a_short_last_file", FILTER_ALL, 4, 3, FORWARD, 5, NO_KEY, nullptr, true, 4, 4, 35,
                   UNTOUCHED},
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         step_case{"back_from_31", FILTER_INCORRECT, 4, 0, BACK, 5, NO_KEY, nullptr, true, 3, 9, 30, UNTOUCHED},
         step_case{"back_from_1", FILTER_ALL, 1, 0, BACK, 10, SPACE, FIRST, true, 1, 0, 1, UNTOUCHED},
         step_case{"back_from_1_turns_a_search_forward", FILTER_INCORRECT, 1, 0, BACK, 10, SPACE, FIRST, true, 1, 0, 1,
-                  REVIEW_NEXT},
+                  RESULT_NEXT},
         step_case{"back_from_1_then_Esc", FILTER_CORRECT, 1, 0, BACK, 10, ESC, FIRST, false, 0, 0, 0, 0}),
     [](const testing::TestParamInfo<step_case> &info) { return std::string(info.param.name); });
 
@@ -211,7 +211,7 @@ TEST_F(Walk, FilterListTakesF1F3F5Only)
 
 TEST_F(Walk, NoMatchesFoundIsReportedOnce)
 {
-    search_direction = REVIEW_NONE_INCORRECT;
+    search_direction = RESULT_NONE_INCORRECT;
     presses = {fkey(3)};
     choose_filter();
     ASSERT_EQ(screens.size(), 1u);

@@ -49,7 +49,7 @@ void write_help_page(char help_lines[][HELP_LINE_BYTES], int page)
     int first, last;
     help_page_lines(help_lines, page, &first, &last);
     window_xy(4, 0, 0);
-    for (int n = first; n <= last; n++) window_puts(4, help_lines[n], 7);
+    for (int n = first; n <= last; n++) window_puts(4, help_lines[n], ATTR_NORMAL);
 }
 
 #ifdef KIT_VARIANT_A

@@ -70,6 +70,31 @@ int printer_ready();
 void printer_notice(const char *notice);
 void wait_space();  // supplied by each program
 
+// ---- results and exit statuses ---------------------------------------------------
+// What the screens of a program hand back to its main loop besides a choice.
+constexpr int RESULT_PREVIOUS = -97;        // F3: the question before
+constexpr int RESULT_NEXT = -98;            // the question after
+constexpr int RESULT_LEAVE = -99;           // Esc: the screen, or the program, is left
+constexpr int RESULT_NONE_INCORRECT = -101;  // a search for incorrect answers found none
+constexpr int RESULT_NONE_CORRECT = -102;    // a search for correct answers found none
+// How the programs end: back to the program that started them, or with a fatal error.
+constexpr int EXIT_BACK = -99;
+constexpr int EXIT_FATAL = 99;
+
+// ---- attributes -----------------------------------------------------------------
+// The attribute bytes the programs write text with: foreground in the low
+// nibble, background in the high one.
+enum text_attribute {
+    ATTR_RED = 4,             // the printer's notice
+    ATTR_CYAN = 3,            // passages, question text, names, the selector's "X"
+    ATTR_NORMAL = 7,          // light grey on black: labels, key lines, blanks
+    ATTR_LIGHT_GREEN = 10,    // a best answer and its explanation
+    ATTR_LIGHT_RED = 12,      // a wrong choice, the clock, status and progress words
+    ATTR_LIGHT_MAGENTA = 13,  // the graph hint, a hint, counts
+    ATTR_YELLOW = 14,         // the question number
+    ATTR_REVERSE = 112,       // black on light grey: the best answer's letter in the question
+};
+
 // ---- text windows -------------------------------------------------------------
 constexpr int WINDOW_SLOTS = 11;
 struct window_slot {
@@ -104,10 +129,32 @@ void wait_for_character(int slot, int ch);
 void screen_puts(int row, int col, const char *s, int attribute);
 void screen_putc(int row, int col, int ch, int attribute);
 
+// ---- the selector ----------------------------------------------------------------
+// A row of choices in window 0 with an "X" in the box of the highlighted one.
+// A letter of letters (either case) picks its choice at once, Enter the
+// highlighted one; Space and the forward arrow move on, the back arrow back,
+// round at the ends; Esc gives escape (SELECT_STAY: Esc does nothing). Other
+// characters do nothing; every other extended key goes to other_key (when there is one), with the "X" taken away
+// meanwhile; a result other than SELECT_STAY from it is the selector's.
+constexpr int SELECT_STAY = -1000;
+struct selector {
+    const int *rows;      // window-0 row of each choice's box
+    const int *columns;   // and its column
+    int count;
+    const char *letters;  // choice i is letters[i]
+    int back_scan, forward_scan;
+    int escape;
+    int (*other_key)(uint16_t key);
+    bool (*key_ready)();  // a wait before each key, or nullptr; false is taken as Esc
+    int held;             // a choice whose box keeps what it shows and takes no "X", or -1
+};
+// The index of the choice picked, or a result of escape or other_key.
+int select_choice(const selector &s, int start);
+
 // ---- input files --------------------------------------------------------------
 // Opens one of the suite's input files for reading, never waiting on it: a
-// missing file is fatal 7, anything but a regular file (a FIFO, a device, a
-// directory) fatal 8, both with the reader's context word.
+// missing file is fatal MSG_CANT_OPEN, anything but a regular file (a FIFO, a
+// device, a directory) fatal MSG_IO_ERROR, both with the reader's context word.
 FILE *open_input_file(const char *file_name, const char *context, const char *mode = "r");
 // getc and fgets of a text file: a carriage return before a line feed is
 // dropped, so a CR LF line end reads as a line feed.

@@ -22,8 +22,8 @@ void printer_notice(const char *notice)
 {
     clear_window(9);
     window_xy(9, 1, 2);
-    window_puts(9, notice, 4);
+    window_puts(9, notice, ATTR_RED);
     window_xy(9, 2, 2);
-    window_puts(9, "<Space Bar to Continue>", 4);
+    window_puts(9, "<Space Bar to Continue>", ATTR_RED);
     wait_space();
 }

@@ -1,8 +1,10 @@
 // Overlapping text windows drawn straight into video memory. Each window saves
 // the cells it covers when it is shown and puts them back when it is removed.
 #include "kit.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,7 +81,7 @@ void draw_title(const window_slot &w)
 {
     int length = static_cast<int>(strlen(w.title));
     int offset = (w.right - w.left - length) / 2;
-    if (offset >= 0 && length <= w.right - w.left + 1) screen_puts(w.top, w.left + offset, w.title, 7);
+    if (offset >= 0 && length <= w.right - w.left + 1) screen_puts(w.top, w.left + offset, w.title, ATTR_NORMAL);
 }
 
 void show(int slot, int style)
@@ -94,8 +96,8 @@ void show(int slot, int style)
     set_cursor(w.top + w.cur_row + 1, w.left + w.cur_col + 1);
 }
 
-// Steps 2, 3 and 7 of both key readers: cursor to the window cursor, the key,
-// and the cursor kept inside the window.
+// What both key readers do around the key itself: the cursor put at the
+// window's cursor, the key read, and the cursor kept inside the window.
 uint16_t read_key(window_slot &w, int slot, bool echo)
 {
     window_xy(slot, w.cur_row, w.cur_col);
@@ -253,3 +255,44 @@ void screen_puts(int row, int col, const char *s, int attribute)
 }
 
 void screen_putc(int row, int col, int ch, int attribute) { put_cell(row, col, ch, attribute); }
+
+namespace {
+void mark_choice(const selector &s, int choice, const char *mark, int attribute)
+{
+    if (choice == s.held) return;
+    window_xy(0, s.rows[choice], s.columns[choice]);
+    window_puts(0, mark, attribute);
+}
+}  // namespace
+
+int select_choice(const selector &s, int start)
+{
+    int n = start;
+    for (;;) {
+        mark_choice(s, n, "X", ATTR_CYAN);
+        if (s.key_ready && !s.key_ready()) return s.escape;
+        uint16_t key = window_getche(0);
+        mark_choice(s, n, " ", ATTR_NORMAL);
+        int ch = key & 0xFF;
+        int scan = key >> 8;
+        if (ch) {
+            int found = char_position(s.letters, tolower(ch));
+            if (found) return found - 1;
+            if (ch == 13) return n;
+            if (ch == 27) {
+                if (s.escape != SELECT_STAY) return s.escape;
+            } else if (ch == ' ') {
+                n++;
+            }
+        } else if (scan == s.forward_scan) {
+            n++;
+        } else if (scan == s.back_scan) {
+            n--;
+        } else if (s.other_key) {
+            int r = s.other_key(key);
+            if (r != SELECT_STAY) return r;
+        }
+        if (n >= s.count) n = 0;
+        if (n < 0) n = s.count - 1;
+    }
+}

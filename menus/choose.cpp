@@ -7,36 +7,23 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+int menu_key(uint16_t key)
+{
+    if ((key >> 8) == SCAN_F1) menu_help(help_line_buffer());
+    return SELECT_STAY;
+}
+}  // namespace
+
 int choose_option(const int rows[], int count, const char *letters, const char *help_line_1,
                   const char *help_line_2)
 {
     window_xy(0, 21, 0);
-    window_puts(0, help_line_1, 7);
-    window_puts(0, help_line_2, 7);
-    int highlighted = 0;
-    for (;;) {
-        window_xy(0, rows[highlighted], 24);
-        window_puts(0, "X", 3);
-        uint16_t key = window_getche(0);
-        window_xy(0, rows[highlighted], 24);
-        window_puts(0, " ", 7);
-        int ch = key & 0xFF;
-        if (ch) {
-            int found = char_position(letters, tolower(ch));
-            if (found) return found - 1;
-            if (ch == 13) return highlighted;
-            if (ch == 27) return -99;
-            if (ch == ' ') highlighted++;
-        } else {
-            switch (key >> 8) {
-            case SCAN_F1: menu_help(help_line_buffer()); break;
-            case SCAN_UP: highlighted--; break;
-            case SCAN_DOWN: highlighted++; break;
-            }
-        }
-        if (highlighted >= count) highlighted = 0;
-        if (highlighted < 0) highlighted = count - 1;
-    }
+    window_puts(0, help_line_1, ATTR_NORMAL);
+    window_puts(0, help_line_2, ATTR_NORMAL);
+    static const int columns[6] = {24, 24, 24, 24, 24, 24};
+    selector s = {rows, columns, count, letters, SCAN_UP, SCAN_DOWN, RESULT_LEAVE, menu_key, nullptr, -1};
+    return select_choice(s, 0);
 }
 
 void run_child(const char *program, const char *const argv[])

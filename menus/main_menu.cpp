@@ -49,15 +49,15 @@ struct title_line {
     const char *text;
 };
 const title_line title_screen[9] = {
-    {5, 36, 10, "VOR LEARNING"},
-    {7, 29, 7, "VOR SCIENCE  -  TEST #2"},
-    {9, 16, 7, "Science Reasoning Practice for College Entrance"},
-    {11, 29, 10, "Copyright (c) 2026"},
-    {13, 27, 3, "All rights reserved."},
-    {15, 13, 3, "Produced by the VOR SCIENCE development team for"},
-    {16, 13, 3, "students preparing for college-entrance examinations."},
-    {18, 13, 3, "No part of this program may be reproduced or copied"},
-    {19, 13, 3, "without the written permission of VOR LEARNING."},
+    {5, 36, ATTR_LIGHT_GREEN, "VOR LEARNING"},
+    {7, 29, ATTR_NORMAL, "VOR SCIENCE  -  TEST #2"},
+    {9, 16, ATTR_NORMAL, "Science Reasoning Practice for College Entrance"},
+    {11, 29, ATTR_LIGHT_GREEN, "Copyright (c) 2026"},
+    {13, 27, ATTR_CYAN, "All rights reserved."},
+    {15, 13, ATTR_CYAN, "Produced by the VOR SCIENCE development team for"},
+    {16, 13, ATTR_CYAN, "students preparing for college-entrance examinations."},
+    {18, 13, ATTR_CYAN, "No part of this program may be reproduced or copied"},
+    {19, 13, ATTR_CYAN, "without the written permission of VOR LEARNING."},
 };
 
 void opening_screens()
@@ -73,7 +73,7 @@ void opening_screens()
         window_puts(0, line.text, line.attribute);
     }
     window_xy(0, 22, 0);
-    window_puts(0, " <SPACE BAR> START            \n", 7);
+    window_puts(0, " <SPACE BAR> START            \n", ATTR_NORMAL);
     for (;;) {
         int ch = window_getche(0) & 0xFF;
         if (ch == 27) exit(-88);
@@ -103,36 +103,36 @@ void opening_screens()
         show_window(0);
         clear_window(0);
         window_xy(0, 1, 0);
-        window_puts(0, "STATUS:  ", 7);
+        window_puts(0, "STATUS:  ", ATTR_NORMAL);
         window_xy(0, 1, 9);
-        window_puts(0, known ? status_texts[status] : " ", 3);
+        window_puts(0, known ? status_texts[status] : " ", ATTR_CYAN);
         window_xy(0, 3, 0);
-        window_puts(0, "STUDENT: ", 7);
+        window_puts(0, "STUDENT: ", ATTR_NORMAL);
         window_xy(0, 3, 9);
-        window_puts(0, scores.student_name, 3);
+        window_puts(0, scores.student_name, ATTR_CYAN);
         for (int i = 0; i < 6; i++) {
             window_xy(0, option_rows[i], 22);
-            window_puts(0, menu_options[i].text, 7);
+            window_puts(0, menu_options[i].text, ATTR_NORMAL);
         }
         int rows[4];
         for (int i = 0; i < allowed->count; i++) {
             rows[i] = option_rows[allowed->options[i]];
             window_xy(0, rows[i], 23);
-            window_puts(0, "[ ]", 7);
+            window_puts(0, "[ ]", ATTR_NORMAL);
         }
         int choice = choose_option(rows, allowed->count, allowed->letters, "                              \n",
                                    " <ESC> EXIT :  <F1> HELP      \n");
-        if (choice == -99) {
+        if (choice == RESULT_LEAVE) {
             remove_window(0, 1);
             clear_screen();
-            exit(-99);
+            exit(EXIT_BACK);
         }
         int option = allowed->options[choice];
         remove_window(0, 1);
         if (option == OPTION_SKILL_BUILDER) {
             const char *argv[] = {"vorskmnu.exe", "execl", "two", nullptr};
             program_replace(menu_options[option].program, argv);
-            exit(99);
+            exit(EXIT_FATAL);
         }
         const char *argv[] = {"exec", nullptr};
         run_child(menu_options[option].program, argv);

@@ -6,7 +6,7 @@
 // rows[]: the two bottom help lines at rows 21 and 22, the "X" at column 24 of
 // the highlighted row, a letter of letters (either case) picking at once, Enter
 // the highlighted one, Space and Down moving down, Up up, F1 the menu help.
-// Returns the index of the option, or -99 for Esc.
+// Returns the index of the option, or RESULT_LEAVE for Esc.
 int choose_option(const int rows[], int count, const char *letters, const char *help_line_1,
                   const char *help_line_2);
 // Starts the program as a child and waits for it; a failed start clears the

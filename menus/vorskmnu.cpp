@@ -38,16 +38,16 @@ int main()
         clear_window(0);
         for (const skill_option &o : skill_options) {
             window_xy(0, o.row, 22);
-            window_puts(0, o.text, 7);
+            window_puts(0, o.text, ATTR_NORMAL);
         }
         int choice = choose_option(skill_rows, 3, "abc", "                           \n",
                                    " <ESC> EXIT :  <F1>  HELP  \n");
         remove_window(0, 1);
-        if (choice == -99) {
+        if (choice == RESULT_LEAVE) {
             clear_screen();
             const char *argv[] = {"vormenu.exe", "execl", "two", nullptr};
             program_replace("vormenu.exe", argv);
-            exit(-99);
+            exit(EXIT_BACK);
         }
         const skill_option &o = skill_options[choice];
         const char *argv[] = {"exec", o.arguments[0], o.arguments[1], o.arguments[2], o.arguments[3], nullptr};

@@ -39,33 +39,18 @@ void draw_dialog()
     show_window(0);
     for (const text_line &line : explanation) {
         window_xy(0, line.row, 8);
-        window_puts(0, line.text, 3);
+        window_puts(0, line.text, ATTR_CYAN);
     }
     window_xy(0, 21, 0);
-    window_puts(0, question_line, 7);
+    window_puts(0, question_line, ATTR_NORMAL);
 }
 
 // The No/Yes choice: true for Yes.
 bool choose_clear()
 {
-    int selected = 0;
-    for (;;) {
-        window_xy(0, 21, choice_columns[selected]);
-        window_puts(0, "X", 3);
-        uint16_t key = window_getche(0);
-        window_xy(0, 21, choice_columns[selected]);
-        window_puts(0, " ", 7);
-        int ch = key & 0xFF;
-        if (ch) {
-            int found = char_position("ny", tolower(ch));
-            if (found) return found == 2;
-            if (ch == 13) return selected == 1;
-            if (ch == ' ') selected = 1 - selected;
-        } else {
-            int scan = key >> 8;
-            if (scan == SCAN_LEFT || scan == SCAN_RIGHT) selected = 1 - selected;
-        }
-    }
+    static const int rows[2] = {21, 21};
+    selector s = {rows, choice_columns, 2, "ny", SCAN_LEFT, SCAN_RIGHT, SELECT_STAY, nullptr, nullptr, -1};
+    return select_choice(s, 0) == 1;
 }
 
 void show_progress_word(const char *word)
@@ -73,7 +58,7 @@ void show_progress_word(const char *word)
     clear_window(0);
     show_window(9);
     window_xy(9, 12, 30);
-    window_puts(9, word, 12);
+    window_puts(9, word, ATTR_LIGHT_RED);
 }
 
 // Blanks the cell before window 1's cursor and moves the cursor onto it.
@@ -82,7 +67,7 @@ void step_back_in_field()
     window_slot &w = window_table[1];
     if (w.cur_col > 0) w.cur_col--;
     window_xy(1, w.cur_row, w.cur_col);
-    screen_putc(w.top + w.cur_row + 1, w.left + w.cur_col + 1, ' ', 7);
+    screen_putc(w.top + w.cur_row + 1, w.left + w.cur_col + 1, ' ', ATTR_NORMAL);
 }
 
 // Reads the name into name; false when the student pressed Esc.
@@ -90,7 +75,7 @@ bool enter_name(char *name)
 {
     show_window(1);
     window_xy(0, 21, 17);
-    window_puts(0, "Enter Student Name: ", 7);
+    window_puts(0, "Enter Student Name: ", ATTR_NORMAL);
     int length = 0;
     name[0] = 0;
     while (length < MAX_NAME) {
@@ -123,14 +108,14 @@ int main()
     char name[MAX_NAME + 1];
     for (;;) {
         draw_dialog();
-        if (!choose_clear()) exit(-99);
+        if (!choose_clear()) exit(EXIT_BACK);
         show_progress_word("C L E A R I N G");
         remove_window(9, 0);
-        if (!enter_name(name)) exit(-99);
+        if (!enter_name(name)) exit(EXIT_BACK);
         if (name[0]) break;
     }
     show_progress_word("U P D A T I N G");
     fresh_scores(name);
     write_scores();
-    exit(-99);
+    exit(EXIT_BACK);
 }

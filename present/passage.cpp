@@ -1,5 +1,6 @@
 #include "passage.h"
 #include "kit/kit.h"
+#include "present/screen.h"
 #include "platform/keys.h"
 
 #include <cstdio>
@@ -9,10 +10,7 @@ int strip_first = 2, strip_last = 7, strip_initial_last = 7;
 int passage_table_lines = TEST_PASSAGE_LINES;
 
 namespace {
-constexpr int STRIP_WINDOW = 7;
-constexpr int PAGER_WINDOW = 4;
 constexpr int PAGE_LINES = 19;
-constexpr int PASSAGE_ATTRIBUTE = 3;
 
 // N from line 1, kept to what the table can hold: a damaged count never leads
 // the strip or the pager outside it.
@@ -33,7 +31,7 @@ void show_passage_start(char passage_lines[][PASSAGE_LINE_BYTES], int table_line
     clear_window(STRIP_WINDOW);
     window_xy(STRIP_WINDOW, 0, 0);
     for (int line = 2; line <= strip_initial_last; line++)
-        window_puts(STRIP_WINDOW, passage_lines[line], PASSAGE_ATTRIBUTE);
+        window_puts(STRIP_WINDOW, passage_lines[line], ATTR_CYAN);
 }
 
 void scroll_passage_forward(char passage_lines[][PASSAGE_LINE_BYTES])
@@ -43,7 +41,7 @@ void scroll_passage_forward(char passage_lines[][PASSAGE_LINE_BYTES])
     strip_first++;
     strip_last++;
     window_xy(STRIP_WINDOW, 5, 0);
-    window_puts(STRIP_WINDOW, passage_lines[strip_last], PASSAGE_ATTRIBUTE);
+    window_puts(STRIP_WINDOW, passage_lines[strip_last], ATTR_CYAN);
 }
 
 void scroll_passage_back(char passage_lines[][PASSAGE_LINE_BYTES])
@@ -53,7 +51,7 @@ void scroll_passage_back(char passage_lines[][PASSAGE_LINE_BYTES])
     strip_first--;
     strip_last--;
     window_xy(STRIP_WINDOW, 0, 0);
-    window_puts(STRIP_WINDOW, passage_lines[strip_first], PASSAGE_ATTRIBUTE);
+    window_puts(STRIP_WINDOW, passage_lines[strip_first], ATTR_CYAN);
 }
 
 void page_passage(char passage_lines[][PASSAGE_LINE_BYTES])
@@ -68,9 +66,9 @@ void page_passage(char passage_lines[][PASSAGE_LINE_BYTES])
         clear_window(PAGER_WINDOW);
         window_xy(PAGER_WINDOW, 0, 0);
         for (int line = page_first; line <= page_last; line++)
-            window_puts(PAGER_WINDOW, passage_lines[line], PASSAGE_ATTRIBUTE);
+            window_puts(PAGER_WINDOW, passage_lines[line], ATTR_CYAN);
         window_xy(PAGER_WINDOW, 19, 0);
-        window_puts(PAGER_WINDOW, " <Pg Up> :  <Pg Dn> :  <End> ", 7);
+        window_puts(PAGER_WINDOW, " <Pg Up> :  <Pg Dn> :  <End> ", ATTR_NORMAL);
         for (bool redraw = false; !redraw;) {
             int scan = window_getche(0) >> 8;
             if (scan == SCAN_PGUP) {
@@ -109,5 +107,5 @@ void show_passage_hint(int row, int col, const char *prefix)
 {
     char hint[80];
     snprintf(hint, sizeof hint, "%s %c%c%c %c%c%c%s", prefix, '<', 24, '>', '<', 25, '>', ", Full <Home>");
-    screen_puts(row, col, hint, 7);
+    screen_puts(row, col, hint, ATTR_NORMAL);
 }

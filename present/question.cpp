@@ -9,39 +9,40 @@ void make_question_windows(const char *title, int status_top)
 {
     clear_screen();
     set_cursor(0, 0);
-    make_window(0, title, 0, 0, 24, 78, 0);
-    make_window(1, "", 10, 2, 22, 76, 0);
-    make_window(7, "", 2, 3, 9, 75, 1);
-    make_window(4, "", 3, 4, 24, 77, 1);
-    make_window(6, " SESSION STATUS ", status_top, 10, 24, 62, 1);
-    make_window(8, "", 0, 0, 24, 78, 0);
-    show_window(0, 1);
-    show_window(1, 1);
+    make_window(FRAME_WINDOW, title, 0, 0, 24, 78, 0);
+    make_window(QUESTION_WINDOW, "", QUESTION_TOP, QUESTION_LEFT, QUESTION_BOTTOM, QUESTION_RIGHT, 0);
+    make_window(STRIP_WINDOW, "", STRIP_TOP, STRIP_LEFT, STRIP_BOTTOM, STRIP_RIGHT, 1);
+    make_window(PAGER_WINDOW, "", PAGER_TOP, PAGER_LEFT, PAGER_BOTTOM, PAGER_RIGHT, 1);
+    make_window(STATUS_WINDOW, " SESSION STATUS ", status_top, STATUS_LEFT, 24, STATUS_RIGHT, 1);
+    make_window(GRAPH_SAVE_WINDOW, "", 0, 0, 24, 78, 0);
+    show_window(FRAME_WINDOW, 1);
+    show_window(QUESTION_WINDOW, 1);
 }
 
 void show_question_frame(const char *number_text, int graph_number, const char *name)
 {
-    window_xy(0, 9, 2);
-    window_puts(0, "QUESTION: ", 7);
-    window_xy(0, 9, 12);
-    window_puts(0, number_text, 14);
-    window_xy(0, 9, 24);
+    window_xy(FRAME_WINDOW, NUMBER_ROW, 2);
+    window_puts(FRAME_WINDOW, "QUESTION: ", ATTR_NORMAL);
+    window_xy(FRAME_WINDOW, NUMBER_ROW, 12);
+    window_puts(FRAME_WINDOW, number_text, ATTR_YELLOW);
+    window_xy(FRAME_WINDOW, NUMBER_ROW, 24);
     if (graph_number > 0)
-        window_puts(0, " <F9> for GRAPH or SEE MANUAL ", 13);
+        window_puts(FRAME_WINDOW, " <F9> for GRAPH or SEE MANUAL ", ATTR_LIGHT_MAGENTA);
     else
-        window_puts(0, "                              ", 7);
+        window_puts(FRAME_WINDOW, "                              ", ATTR_NORMAL);
     if (!name) return;
-    window_xy(0, 0, 2);
-    window_puts(0, "STUDENT: ", 7);
-    window_xy(0, 0, 11);
-    window_puts(0, name, 3);
+    window_xy(FRAME_WINDOW, NAME_ROW, 2);
+    window_puts(FRAME_WINDOW, "STUDENT: ", ATTR_NORMAL);
+    window_xy(FRAME_WINDOW, NAME_ROW, 11);
+    window_puts(FRAME_WINDOW, name, ATTR_CYAN);
 }
 
 void show_question_text(char question_lines[][QUESTION_LINE_BYTES], int header_line, int text_lines)
 {
-    clear_window(1);
-    window_xy(1, 0, 0);
-    for (int line = header_line + 1; line <= header_line + text_lines; line++) window_puts(1, question_lines[line], 3);
+    clear_window(QUESTION_WINDOW);
+    window_xy(QUESTION_WINDOW, 0, 0);
+    for (int line = header_line + 1; line <= header_line + text_lines; line++)
+        window_puts(QUESTION_WINDOW, question_lines[line], ATTR_CYAN);
 }
 
 void check_question_header(const question_header &h, int header_line, int table_lines, int passages, int graphs,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/content.h"
+#include "present/screen.h"
 
 // The letter of choice c (1-4) as the question programs mark it in the
 // question text: letter_marks[c + 4 * choice_set].
@@ -23,7 +24,7 @@ void show_question_frame(const char *number_text, int graph_number, const char *
 // Window 1 cleared and the question's text lines written, each with its line end.
 void show_question_text(char question_lines[][QUESTION_LINE_BYTES], int header_line, int text_lines);
 // A header whose fields would make the program read outside a table is a
-// damaged file: fatal 8 with READ_FILE. passages and graphs are the highest
+// damaged file: fatal MSG_IO_ERROR with READ_FILE. passages and graphs are the highest
 // numbers of the program's file-name tables; table_lines its question table.
 void check_question_header(const question_header &h, int header_line, int table_lines, int passages, int graphs,
                            int questions);

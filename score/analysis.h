@@ -19,7 +19,8 @@ extern short topic_questions[TOPIC_TALLIES];
 extern short topic_correct[TOPIC_TALLIES];
 extern const char *const topic_names[SHOWN_TOPICS + 1];  // 30 characters each; entry 0 unused
 
-// Reads the key file from the current directory (fatal 7 or 8 with READ_SCORES).
+// Reads the key file from the current directory (fatal MSG_CANT_OPEN or
+// MSG_IO_ERROR with READ_SCORES).
 void read_key_file();
 void clear_tallies();
 // Grades the answer codes of the score record against the key.

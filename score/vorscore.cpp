@@ -58,32 +58,32 @@ void show_score_help(char help_lines[][HELP_LINE_BYTES])
 void show_totals()
 {
     char value[80];
-    write_at(RESULT_WINDOW, 0, 1, "STUDENT: ", 7);
-    write_at(RESULT_WINDOW, 0, 11, scores.student_name, 3);
-    for (const totals_line &line : totals_lines) write_at(RESULT_WINDOW, line.row, TOTALS_LABEL_COL, line.label, 7);
-    write_at(RESULT_WINDOW, 2, TOTALS_VALUE_COL, "40", 3);
+    write_at(RESULT_WINDOW, 0, 1, "STUDENT: ", ATTR_NORMAL);
+    write_at(RESULT_WINDOW, 0, 11, scores.student_name, ATTR_CYAN);
+    for (const totals_line &line : totals_lines) write_at(RESULT_WINDOW, line.row, TOTALS_LABEL_COL, line.label, ATTR_NORMAL);
+    write_at(RESULT_WINDOW, 2, TOTALS_VALUE_COL, "40", ATTR_CYAN);
     format_count(value, correct_count);
-    write_at(RESULT_WINDOW, 3, TOTALS_VALUE_COL, value, 3);
+    write_at(RESULT_WINDOW, 3, TOTALS_VALUE_COL, value, ATTR_CYAN);
     format_count(value, QUESTION_COUNT - correct_count);
-    write_at(RESULT_WINDOW, 4, TOTALS_VALUE_COL, value, 3);
+    write_at(RESULT_WINDOW, 4, TOTALS_VALUE_COL, value, ATTR_CYAN);
     format_percent_correct(value);
-    write_at(RESULT_WINDOW, 5, TOTALS_VALUE_COL, value, 3);
+    write_at(RESULT_WINDOW, 5, TOTALS_VALUE_COL, value, ATTR_CYAN);
 }
 
 // Draws the topic table and the key line, then waits: Esc ends the program,
 // F9 returns 99.
 int show_topic_table()
 {
-    write_at(RESULT_WINDOW, 7, 0, "     TOPIC                        QUESTIONS   CORRECT   PERCENT  ", 7);
+    write_at(RESULT_WINDOW, 7, 0, "     TOPIC                        QUESTIONS   CORRECT   PERCENT  ", ATTR_NORMAL);
     char line[80];
     for (int t = 1; t <= SHOWN_TOPICS; t++) {
         format_topic_line(line, t);
-        write_at(RESULT_WINDOW, 7 + t, 0, line, 3);
+        write_at(RESULT_WINDOW, 7 + t, 0, line, ATTR_CYAN);
     }
-    write_at(RESULT_WINDOW, 22, 0, "<ESC> EXIT :  <F9> PRINT  ", 7);
+    write_at(RESULT_WINDOW, 22, 0, "<ESC> EXIT :  <F9> PRINT  ", ATTR_NORMAL);
     for (;;) {
         uint16_t key = window_getche(RESULT_WINDOW);
-        if ((key & 0xFF) == 27) exit(-99);
+        if ((key & 0xFF) == 27) exit(EXIT_BACK);
         if ((key & 0xFF) == 0 && (key >> 8) == SCAN_F9) return 99;
     }
 }
@@ -103,7 +103,7 @@ void print_report()
 {
     long long shown = clock_monotonic_ms();
     show_window(PRINTER_WINDOW);
-    write_at(PRINTER_WINDOW, 1, 7, "P R I N T I N G", 10);
+    write_at(PRINTER_WINDOW, 1, 7, "P R I N T I N G", ATTR_LIGHT_GREEN);
     if (printer_ready() == -1) {
         remove_window(PRINTER_WINDOW, 0);
         return;

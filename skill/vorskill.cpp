@@ -48,18 +48,18 @@ void show_topic_results(int message, char[][HELP_LINE_BYTES])
     show_window(STATUS_WINDOW, 2);
     clear_window(STATUS_WINDOW);
     window_xy(STATUS_WINDOW, 0, 0);
-    window_puts(STATUS_WINDOW, "                                         CORRECT", 7);
+    window_puts(STATUS_WINDOW, "                                         CORRECT", ATTR_NORMAL);
     window_xy(STATUS_WINDOW, 1, 0);
-    window_puts(STATUS_WINDOW, "  TOPIC                  QUESTIONS    try 1   try 2", 7);
+    window_puts(STATUS_WINDOW, "  TOPIC                  QUESTIONS    try 1   try 2", ATTR_NORMAL);
     char line[64];
     snprintf(line, sizeof line, " %s     %2d        %2d      %2d", skill_topic_names[skill_kind],
              questions_seen[skill_kind], correct_on_try[skill_kind][1], correct_on_try[skill_kind][2]);
     window_xy(STATUS_WINDOW, 3, 0);
-    window_puts(STATUS_WINDOW, line, 13);
+    window_puts(STATUS_WINDOW, line, ATTR_LIGHT_MAGENTA);
     window_xy(STATUS_WINDOW, 5, 17);
-    window_puts(STATUS_WINDOW, results_messages[message], 12);
+    window_puts(STATUS_WINDOW, results_messages[message], ATTR_LIGHT_RED);
     window_xy(STATUS_WINDOW, 6, 14);
-    window_puts(STATUS_WINDOW, "<SPACE BAR> CONTINUE", 7);
+    window_puts(STATUS_WINDOW, "<SPACE BAR> CONTINUE", ATTR_NORMAL);
     wait_for_character(0, ' ');
     remove_window(STATUS_WINDOW, 0);
 }
@@ -97,7 +97,7 @@ void load_skill_file(int file)
 [[noreturn]] void last_question()
 {
     show_topic_results(RESULTS_LAST_QUESTION, help_lines);
-    exit(-99);
+    exit(EXIT_BACK);
 }
 
 void make_screen() { make_two_try_screen(" VOR SCIENCE - [Skill Builders] ", 16, key_hint); }
@@ -145,7 +145,7 @@ int main(int argc, char **argv)
     current_line = FIRST_QUESTION_LINE;
 
     for (;;) {
-        if (ask_question(question_lines, current_line, help_lines, passage_lines) == QUESTION_LEAVE) exit(-99);
+        if (ask_question(question_lines, current_line, help_lines, passage_lines) == RESULT_LEAVE) exit(EXIT_BACK);
         if (++current_index <= header_fields) {
             current_line = question_start[current_index];
         } else if (current_file < last_file) {

@@ -20,9 +20,6 @@ void wait_space() {}
 
 namespace {
 
-constexpr int QUESTION_PREVIOUS = -97;
-constexpr int QUESTION_EXIT = -99;
-
 const char key_hint[] = " <ESC> EXIT :  <F1> HELP :  <F3> PREVIOUS :  <F7> TIME :  <F8> STATUS";
 const char *const choice_labels[2] = {" SKIP   A     B     C     D", " SKIP   F     G     H     J"};
 const char *const choice_letters[2] = {"sabcd", "sfghj"};
@@ -94,10 +91,10 @@ void load_test_file(int file)
 
 void show_session_status(int message, const char *time_text)
 {
-    show_window(6, 2);
+    show_window(STATUS_WINDOW, 2);
     if (message == STATUS_COUNTS) {
-        window_xy(6, 1, 17);
-        window_puts(6, time_text, 12);
+        window_xy(STATUS_WINDOW, 1, 17);
+        window_puts(STATUS_WINDOW, time_text, ATTR_LIGHT_RED);
         int skipped = 0, answered = 0;
         for (short code : scores.answer_codes) {
             if (code == ANSWER_SKIPPED) skipped++;
@@ -107,30 +104,30 @@ void show_session_status(int message, const char *time_text)
         for (int i = 0; i < 3; i++) {
             char line[40];
             snprintf(line, sizeof line, "%s   %2d", status_labels[i], counts[i]);
-            window_xy(6, i + 2, 14);
-            window_puts(6, line, 13);
+            window_xy(STATUS_WINDOW, i + 2, 14);
+            window_puts(STATUS_WINDOW, line, ATTR_LIGHT_MAGENTA);
         }
     } else {
-        window_xy(6, 1, 0);
-        window_puts(6, status_messages[message], 12);
+        window_xy(STATUS_WINDOW, 1, 0);
+        window_puts(STATUS_WINDOW, status_messages[message], ATTR_LIGHT_RED);
     }
     if (message == STATUS_LAST) {
-        window_xy(6, 6, 7);
-        window_puts(6, "<SPACE BAR> REVIEW TEST :  <ESC> EXIT", 7);
+        window_xy(STATUS_WINDOW, 6, 7);
+        window_puts(STATUS_WINDOW, "<SPACE BAR> REVIEW TEST :  <ESC> EXIT", ATTR_NORMAL);
         for (;;) {
-            int ch = window_getche(0) & 0xFF;
+            int ch = window_getche(FRAME_WINDOW) & 0xFF;
             if (ch == 27) {
                 save_scores();
-                exit(-99);
+                exit(EXIT_BACK);
             }
             if (ch == ' ') break;
         }
     } else {
-        window_xy(6, 6, 15);
-        window_puts(6, "<SPACE BAR> CONTINUE", 7);
-        wait_for_character(0, ' ');
+        window_xy(STATUS_WINDOW, 6, 15);
+        window_puts(STATUS_WINDOW, "<SPACE BAR> CONTINUE", ATTR_NORMAL);
+        wait_for_character(FRAME_WINDOW, ' ');
     }
-    remove_window(6, 0);
+    remove_window(STATUS_WINDOW, 0);
 }
 
 // The key wait of the selector: the clock display changes once a second and a
@@ -153,8 +150,8 @@ bool wait_for_key_with_clock()
         if (clock_shown) {
             char text[32];
             format_time(text, sizeof text, scores.time_left);
-            window_xy(0, 0, 55);
-            window_puts(0, text, 12);
+            window_xy(FRAME_WINDOW, NAME_ROW, 55);
+            window_puts(FRAME_WINDOW, text, ATTR_LIGHT_RED);
         }
         if (bios_key_waiting(last_clock_reading + 1)) return true;
     }
@@ -162,58 +159,50 @@ bool wait_for_key_with_clock()
 
 // ---- the question screen -----------------------------------------------------
 
+int asked_graph;  // graph_number of the question on screen
+
+// The keys of a test question besides the selector's own.
+int test_question_key(uint16_t key)
+{
+    switch (key >> 8) {
+    case SCAN_F1: show_help_page(help_lines, 1); break;
+    case SCAN_F3: return RESULT_PREVIOUS;
+    case SCAN_F7:
+        clock_shown = !clock_shown;
+        if (!clock_shown) {
+            window_xy(FRAME_WINDOW, NAME_ROW, 55);
+            window_puts(FRAME_WINDOW, "                ", ATTR_NORMAL);
+        }
+        break;
+    case SCAN_F8: {
+        scores.time_left = static_cast<short>(deadline - last_clock_reading);
+        char text[32];
+        format_time(text, sizeof text, scores.time_left);
+        show_session_status(STATUS_COUNTS, text);
+        break;
+    }
+    case SCAN_F9:
+        if (asked_graph > 0 && pictures_ready())
+            show_graph(graph_file_names[asked_graph], test_graph_labels(asked_graph), GRAPH_TITLE, current_question,
+                       "          <SPACE BAR> CONTINUE", GRAPH_SAVE_WINDOW);
+        break;
+    case SCAN_HOME: page_passage(passage_lines); break;
+    case SCAN_UP: scroll_passage_forward(passage_lines); break;
+    case SCAN_DOWN: scroll_passage_back(passage_lines); break;
+    }
+    return SELECT_STAY;
+}
+
 int pick_test_answer(const question_header &h)
 {
     int box = scores.answer_codes[current_question - 1];
     if (box == ANSWER_SKIPPED) box = 0;
     if (box < 0 || box > 4) box = 0;
-    for (;;) {
-        window_xy(0, 22, box_columns[box]);
-        window_puts(0, "X", 3);
-        if (!wait_for_key_with_clock()) return QUESTION_EXIT;
-        uint16_t key = window_getche(0);
-        window_xy(0, 22, box_columns[box]);
-        window_puts(0, " ", 7);
-        int ch = key & 0xFF;
-        if (ch) {
-            int found = char_position(choice_letters[h.choice_set], tolower(ch));
-            if (found) return found - 1;
-            if (ch == 13) return box;
-            if (ch == 27) return QUESTION_EXIT;
-            if (ch == ' ') box++;
-        } else {
-            switch (key >> 8) {
-            case SCAN_F1: show_help_page(help_lines, 1); break;
-            case SCAN_F3: return QUESTION_PREVIOUS;
-            case SCAN_F7:
-                clock_shown = !clock_shown;
-                if (!clock_shown) {
-                    window_xy(0, 0, 55);
-                    window_puts(0, "                ", 7);
-                }
-                break;
-            case SCAN_F8: {
-                scores.time_left = static_cast<short>(deadline - last_clock_reading);
-                char text[32];
-                format_time(text, sizeof text, scores.time_left);
-                show_session_status(STATUS_COUNTS, text);
-                break;
-            }
-            case SCAN_F9:
-                if (h.graph_number > 0 && pictures_ready())
-                    show_graph(graph_file_names[h.graph_number], test_graph_labels(h.graph_number), GRAPH_TITLE,
-                               current_question, "          <SPACE BAR> CONTINUE", 8);
-                break;
-            case SCAN_HOME: page_passage(passage_lines); break;
-            case SCAN_UP: scroll_passage_forward(passage_lines); break;
-            case SCAN_LEFT: box--; break;
-            case SCAN_RIGHT: box++; break;
-            case SCAN_DOWN: scroll_passage_back(passage_lines); break;
-            }
-        }
-        if (box == 5) box = 0;
-        if (box < 0) box = 4;
-    }
+    asked_graph = h.graph_number;
+    static const int rows[5] = {SELECTOR_ROW, SELECTOR_ROW, SELECTOR_ROW, SELECTOR_ROW, SELECTOR_ROW};
+    selector s = {rows, box_columns, 5, choice_letters[h.choice_set], SCAN_LEFT, SCAN_RIGHT, RESULT_LEAVE,
+                  test_question_key, wait_for_key_with_clock, -1};
+    return select_choice(s, box);
 }
 
 int show_test_question(int header_line)
@@ -231,8 +220,8 @@ int show_test_question(int header_line)
     snprintf(number, sizeof number, "%2d", current_question);
     show_question_frame(number, h.graph_number, scores.student_name);
     show_question_text(question_lines, header_line, h.text_lines);
-    window_xy(0, 21, 0);
-    window_puts(0, choice_labels[h.choice_set], 7);
+    window_xy(FRAME_WINDOW, LETTER_ROW, 0);
+    window_puts(FRAME_WINDOW, choice_labels[h.choice_set], ATTR_NORMAL);
     int r = pick_test_answer(h);
     if (r == 0) r = ANSWER_SKIPPED;
     if (r > 0) {
@@ -257,12 +246,12 @@ void go_to_question_file(int file, int index)
 void make_screen()
 {
     make_question_windows(" VOR SCIENCE - [Test Mode] ", 16);
-    screen_puts(24, 0, key_hint, 7);
-    show_window(7, 1);
-    window_xy(0, 22, 0);
+    screen_puts(KEY_LINE_ROW, 0, key_hint, ATTR_NORMAL);
+    show_window(STRIP_WINDOW, 1);
+    window_xy(FRAME_WINDOW, SELECTOR_ROW, 0);
     char selector[80];
     snprintf(selector, sizeof selector, " [ ]   [ ]   [ ]   [ ]   [ ]  :%37s\n", "");
-    window_puts(0, selector, 7);
+    window_puts(FRAME_WINDOW, selector, ATTR_NORMAL);
     show_passage_hint(23, 34, "PASSAGE| Line");
 }
 
@@ -290,19 +279,19 @@ int main()
 
     if (q > QUESTION_COUNT) {
         show_session_status(STATUS_COMPLETED, "");
-        exit(-99);
+        exit(EXIT_BACK);
     }
     go_to_question_file((q - 1) / 10 + 1, (q - 1) % 10);
     start_test_clock();
 
     for (;;) {
         int r = show_test_question(current_line);
-        if (r == QUESTION_EXIT) {
+        if (r == RESULT_LEAVE) {
             save_scores();
-            exit(-99);
+            exit(EXIT_BACK);
         }
         bool end_reached = false;
-        if (r == QUESTION_PREVIOUS) {
+        if (r == RESULT_PREVIOUS) {
             if (--current_index >= 0) {
                 current_line = question_start[current_index];
             } else if (current_file > 1) {

@@ -31,6 +31,7 @@
 #include "kit/kit.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "present/screen.h"
 #include "data/skill_files.h"
 
 #include <algorithm>
@@ -54,10 +55,14 @@ constexpr int QUESTION_LINE_CHARS = QUESTION_LINE_BYTES - 2;  // 73 before the l
 constexpr int PASSAGE_LINE_CHARS = PASSAGE_LINE_BYTES - 2;    // 70
 constexpr int HELP_LINE_CHARS = HELP_LINE_BYTES - 2;          // 73
 constexpr int HELP_MAX_LINES = HELP_LINES - 1;                // 49
-constexpr int QUESTION_WINDOW_ROWS = 11;                      // window 1, rows 11-21
-constexpr int QUESTION_WINDOW_CELLS = 72;  // windows 1, 2 and 3 have 73 interior columns
-constexpr int EXPLANATION_MODE_ROWS = 18;  // its window grows upward from row 19 to row 0
-constexpr int TUTOR_WINDOW_ROWS = 20;      // window 2 and the hint window grow upward from row 21
+// Windows 1, 2 and 3 have 73 interior columns; a line keeps the last one free.
+constexpr int QUESTION_WINDOW_CELLS = QUESTION_RIGHT - QUESTION_LEFT - 2;
+// Explanation Mode's window grows upward from row 19 to row 0 at most.
+constexpr int EXPLANATION_MODE_ROWS = REVIEW_EXPLANATION_BOTTOM - 1;
+// Window 2 and the hint window grow upward from row 21 to row 0 at most.
+constexpr int TUTOR_WINDOW_ROWS = TWO_TRY_EXPLANATION_BOTTOM - 1;
+static_assert(QUESTION_WINDOW_CELLS == 72 && EXPLANATION_MODE_ROWS == 18 && TUTOR_WINDOW_ROWS == 20,
+              "the limits the shipped content was written to");
 constexpr int SKILL_HINT_CELLS = 42;       // the skill builder's hint window: columns 31 to 75
 constexpr int SKILL_HINT_ROWS = 3;
 constexpr int LONG_TABLE_LINES = 1000;

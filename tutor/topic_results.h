@@ -5,8 +5,6 @@
 
 #include "kit/kit.h"
 
-// By topic_number, 23 characters each (0 is a single blank).
-
 // Window 6 (made by the program) shown over the screen with the table and
 // results_messages[message]; message 2 waits for Esc alone, 0 and 1 for the
 // Space bar alone; then the window is removed and the screen is as it was.

@@ -29,7 +29,6 @@ question_in_hand asked;
 
 namespace {
 
-constexpr int QUESTION_WINDOW = 1;
 constexpr int ANSWER_ROWS_BLANKED = 63;
 
 const char key_line_text[] = " <SPACE BAR> CONTINUE :  <F5> EXPLANATION";
@@ -40,8 +39,8 @@ char explanation_title[32];  // window 2 keeps its title by reference
 
 void put_box(int box, const char *mark, int attribute)
 {
-    window_xy(0, SELECTOR_ROW, box_columns[box]);
-    window_puts(0, mark, attribute);
+    window_xy(FRAME_WINDOW, SELECTOR_ROW, box_columns[box]);
+    window_puts(FRAME_WINDOW, mark, attribute);
 }
 
 void blank_answer_rows()
@@ -49,10 +48,10 @@ void blank_answer_rows()
     char blanks[ANSWER_ROWS_BLANKED + 1];
     memset(blanks, ' ', ANSWER_ROWS_BLANKED);
     blanks[ANSWER_ROWS_BLANKED] = 0;
-    window_xy(0, LETTER_ROW, 0);
-    window_puts(0, blanks, 7);
-    window_xy(0, SELECTOR_ROW, 0);
-    window_puts(0, blanks, 7);
+    window_xy(FRAME_WINDOW, LETTER_ROW, 0);
+    window_puts(FRAME_WINDOW, blanks, ATTR_NORMAL);
+    window_xy(FRAME_WINDOW, SELECTOR_ROW, 0);
+    window_puts(FRAME_WINDOW, blanks, ATTR_NORMAL);
 }
 
 // The key line of a wait on the selector row, padded to width.
@@ -62,8 +61,8 @@ void write_key_line(int width, bool with_hint)
     char keys[64];
     snprintf(keys, sizeof keys, "%s%s", key_line_text, with_hint ? hint_key_text : "");
     snprintf(text, sizeof text, "%-*s\n", width, keys);
-    window_xy(0, SELECTOR_ROW, 0);
-    window_puts(0, text, 7);
+    window_xy(FRAME_WINDOW, SELECTOR_ROW, 0);
+    window_puts(FRAME_WINDOW, text, ATTR_NORMAL);
 }
 
 void remove_explanation() { remove_window(EXPLANATION_WINDOW, 1); }
@@ -91,22 +90,6 @@ void write_lines(int window, int first, int last, int attribute)
 }
 
 }  // namespace
-
-void explanation_lines(const question_header &h, int header_line, int choice, int *first, int *last)
-{
-    int line = header_line + h.text_lines + 1;
-    for (int c = 1; c < choice; c++) line += h.explain_lines[c];
-    *first = line;
-    *last = line + h.explain_lines[choice] - 1;
-}
-
-void hint_lines_of(const question_header &h, int header_line, int *first, int *last)
-{
-    int end_of_explanations;
-    explanation_lines(h, header_line, 4, first, &end_of_explanations);
-    *first = end_of_explanations + 1;
-    *last = end_of_explanations + h.hint_lines;
-}
 
 void take_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, char help_lines[][HELP_LINE_BYTES],
                    char passage_lines[][PASSAGE_LINE_BYTES])
@@ -152,14 +135,14 @@ int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, ch
 
     int topic = h.topic_number;
     questions_seen[topic]++;
-    window_xy(0, 0, two_try.topic_column);
-    window_puts(0, "TOPIC: ", 7);
-    window_xy(0, 0, two_try.topic_column + 6);
-    window_puts(0, two_try.topic_names[topic], 3);
+    window_xy(FRAME_WINDOW, NAME_ROW, two_try.topic_column);
+    window_puts(FRAME_WINDOW, "TOPIC: ", ATTR_NORMAL);
+    window_xy(FRAME_WINDOW, NAME_ROW, two_try.topic_column + 6);
+    window_puts(FRAME_WINDOW, two_try.topic_names[topic], ATTR_CYAN);
 
     show_question_text(question_lines, header_line, h.text_lines);
-    window_xy(0, LETTER_ROW, 0);
-    window_puts(0, choice_labels[h.choice_set], 7);
+    window_xy(FRAME_WINDOW, LETTER_ROW, 0);
+    window_puts(FRAME_WINDOW, choice_labels[h.choice_set], ATTR_NORMAL);
 
     previous_choice = -1;
     explanation_shown = false;
@@ -168,7 +151,7 @@ int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, ch
     int r;
     for (;;) {
         int k = choose_answer(choice_letters[h.choice_set], g);
-        if (k == QUESTION_LEAVE) {
+        if (k == RESULT_LEAVE) {
             r = k;
             break;
         }
@@ -184,74 +167,66 @@ int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, ch
         if (k + 1 == h.best_answer) {
             correct_on_try[topic][attempt]++;
             mark_best_letter(h.best_answer);
-            open_explanation(h.best_answer, ATTRIBUTE_BEST);
-            r = wait_after_answer(h.best_answer, ATTRIBUTE_BEST, g);
+            open_explanation(h.best_answer, ATTR_LIGHT_GREEN);
+            r = wait_after_answer(h.best_answer, ATTR_LIGHT_GREEN, g);
             break;
         }
         mark_wrong_choice(k + 1);
         explanation_shown = true;
-        open_explanation(k + 1, ATTRIBUTE_WRONG);
+        open_explanation(k + 1, ATTR_LIGHT_RED);
         if (attempt == 1) {
             attempt = 2;
             blank_answer_rows();
             write_key_line(two_try.first_miss_key_width, h.hint_lines > 0);
-            r = wait_after_miss(k + 1, ATTRIBUTE_WRONG, g);
-            if (r == QUESTION_LEAVE) break;
+            r = wait_after_miss(k + 1, ATTR_LIGHT_RED, g);
+            if (r == RESULT_LEAVE) break;
             restore_answer_rows(h.choice_set);
             continue;
         }
-        r = wait_after_answer(k + 1, ATTRIBUTE_WRONG, g);
-        if (r == QUESTION_LEAVE) break;
+        r = wait_after_answer(k + 1, ATTR_LIGHT_RED, g);
+        if (r == RESULT_LEAVE) break;
         mark_best_letter(h.best_answer);
-        open_explanation(h.best_answer, ATTRIBUTE_BEST);
-        r = wait_after_answer(h.best_answer, ATTRIBUTE_BEST, g);
+        open_explanation(h.best_answer, ATTR_LIGHT_GREEN);
+        r = wait_after_answer(h.best_answer, ATTR_LIGHT_GREEN, g);
         break;
     }
     restore_answer_rows(h.choice_set);
     return r;
 }
 
+namespace {
+int selector_graph;  // the graph of the question whose selector is up
+
+int selector_key(uint16_t key)
+{
+    common_key(key >> 8, selector_graph);
+    return SELECT_STAY;
+}
+}  // namespace
+
 int choose_answer(const char *letters, int graph_number)
 {
     bool second_try = previous_choice != -1;
     int n = 0;
     if (second_try) {
-        put_box(previous_choice, "*", ATTRIBUTE_WRONG);
+        put_box(previous_choice, "*", ATTR_LIGHT_RED);
         n = previous_choice == 0 ? 1 : 0;
     }
-    put_box(n, "X", 3);
-    for (;;) {
-        uint16_t key = window_getche(0);
-        if (!(second_try && n == previous_choice)) put_box(n, " ", 7);
-        int ch = key & 0xFF;
-        if (ch) {
-            int found = char_position(letters, tolower(ch));
-            if (found) return found - 1;
-            if (ch == 13) return n;
-            if (ch == 27) return QUESTION_LEAVE;
-            if (ch == ' ') n++;
-        } else {
-            int scan = key >> 8;
-            if (scan == SCAN_LEFT)
-                n--;
-            else if (scan == SCAN_RIGHT)
-                n++;
-            else
-                common_key(scan, graph_number);
-        }
-        if (n == 4) n = 0;
-        if (n == -1) n = 3;
-        if (!(second_try && n == previous_choice)) put_box(n, "X", 3);
-    }
+    selector_graph = graph_number;
+    static const int rows[4] = {SELECTOR_ROW, SELECTOR_ROW, SELECTOR_ROW, SELECTOR_ROW};
+    selector s = {rows, box_columns, 4, letters, SCAN_LEFT, SCAN_RIGHT, RESULT_LEAVE, selector_key, nullptr,
+                  second_try ? previous_choice : -1};
+    return select_choice(s, n);
 }
 
 void open_explanation(int choice, int attribute)
 {
     int n = asked.header.explain_lines[choice];
     snprintf(explanation_title, sizeof explanation_title, "%s%s",
-             attribute == ATTRIBUTE_WRONG ? " INCORRECT CHOICE " : " BEST ANSWER ",
+             attribute == ATTR_LIGHT_RED ? " INCORRECT CHOICE " : " BEST ANSWER ",
              letter_marks[choice + asked.letter_offset]);
-    make_window(EXPLANATION_WINDOW, explanation_title, 20 - n, 3, 21, 77, 1);
+    make_window(EXPLANATION_WINDOW, explanation_title, TWO_TRY_EXPLANATION_BOTTOM - 1 - n, EXPLANATION_LEFT,
+                TWO_TRY_EXPLANATION_BOTTOM, EXPLANATION_RIGHT, 1);
     show_window(EXPLANATION_WINDOW, 2);
     clear_window(EXPLANATION_WINDOW);
     window_xy(EXPLANATION_WINDOW, 0, 0);
@@ -263,13 +238,14 @@ void open_explanation(int choice, int attribute)
 void open_hint()
 {
     int n = asked.header.hint_lines;
-    make_window(HINT_WINDOW, " HINT ", 20 - n, two_try.hint_left, 21, 75, 1);
+    make_window(HINT_WINDOW, " HINT ", TWO_TRY_EXPLANATION_BOTTOM - 1 - n, two_try.hint_left, TWO_TRY_EXPLANATION_BOTTOM,
+                HINT_RIGHT, 1);
     show_window(HINT_WINDOW, 4);
     clear_window(HINT_WINDOW);
     window_xy(HINT_WINDOW, 0, 0);
     int first, last;
     hint_lines_of(asked.header, asked.header_line, &first, &last);
-    write_lines(HINT_WINDOW, first, last, ATTRIBUTE_HINT);
+    write_lines(HINT_WINDOW, first, last, ATTR_LIGHT_MAGENTA);
     hint_shown = true;
 }
 
@@ -283,9 +259,9 @@ void close_hint()
 int wait_after_miss(int choice, int attribute, int graph_number)
 {
     for (;;) {
-        uint16_t key = window_getche(0);
+        uint16_t key = window_getche(FRAME_WINDOW);
         int ch = key & 0xFF;
-        if (ch == 27) return QUESTION_LEAVE;
+        if (ch == 27) return RESULT_LEAVE;
         if (ch == ' ') {
             close_hint();
             if (explanation_shown) remove_explanation();
@@ -320,9 +296,9 @@ int wait_after_answer(int choice, int attribute, int graph_number)
     write_key_line(ANSWER_KEY_WIDTH, false);
     bool shown = true;
     for (;;) {
-        uint16_t key = window_getche(0);
+        uint16_t key = window_getche(FRAME_WINDOW);
         int ch = key & 0xFF;
-        if (ch == 27) return QUESTION_LEAVE;
+        if (ch == 27) return RESULT_LEAVE;
         if (ch == ' ') {
             if (shown) remove_explanation();
             return QUESTION_DONE;
@@ -346,30 +322,30 @@ int wait_after_answer(int choice, int attribute, int graph_number)
 void mark_best_letter(int choice)
 {
     window_xy(QUESTION_WINDOW, asked.header.choice_rows[choice], 0);
-    window_puts(QUESTION_WINDOW, letter_marks[choice + asked.letter_offset], 112);
+    window_puts(QUESTION_WINDOW, letter_marks[choice + asked.letter_offset], ATTR_REVERSE);
 }
 
 void mark_wrong_choice(int choice)
 {
     window_xy(QUESTION_WINDOW, asked.header.choice_rows[choice], 0);
-    window_puts(QUESTION_WINDOW, "*", ATTRIBUTE_WRONG);
+    window_puts(QUESTION_WINDOW, "*", ATTR_LIGHT_RED);
 }
 
 void restore_answer_rows(int choice_set)
 {
     blank_answer_rows();
-    window_xy(0, LETTER_ROW, 0);
-    window_puts(0, choice_labels[choice_set], 7);
-    window_xy(0, SELECTOR_ROW, 0);
-    window_puts(0, selector_row, 7);
+    window_xy(FRAME_WINDOW, LETTER_ROW, 0);
+    window_puts(FRAME_WINDOW, choice_labels[choice_set], ATTR_NORMAL);
+    window_xy(FRAME_WINDOW, SELECTOR_ROW, 0);
+    window_puts(FRAME_WINDOW, selector_row, ATTR_NORMAL);
 }
 
 void make_two_try_screen(const char *title, int status_top, const char *key_hint)
 {
     make_question_windows(title, status_top);
-    screen_puts(24, 0, key_hint, 7);
-    show_passage_hint(24, 41, ":  PASSAGE| Line");
-    show_window(7, 1);
-    window_xy(0, SELECTOR_ROW, 0);
-    window_puts(0, selector_row, 7);
+    screen_puts(KEY_LINE_ROW, 0, key_hint, ATTR_NORMAL);
+    show_passage_hint(KEY_LINE_ROW, 41, ":  PASSAGE| Line");
+    show_window(STRIP_WINDOW, 1);
+    window_xy(FRAME_WINDOW, SELECTOR_ROW, 0);
+    window_puts(FRAME_WINDOW, selector_row, ATTR_NORMAL);
 }

@@ -9,7 +9,7 @@
 // Question states: first try -> (best) best shown, (wrong) first miss;
 // first miss -> (Space) second try; second try -> (best) best shown, (wrong,
 // never the first miss again) second miss; second miss -> (Space) best shown;
-// best shown -> (Space) the question ends. Esc anywhere ends it with -99.
+// best shown -> (Space) the question ends. Esc anywhere ends it with RESULT_LEAVE.
 #pragma once
 
 #include "data/content.h"
@@ -18,19 +18,8 @@
 #include "present/graph_labels.h"
 
 constexpr int QUESTION_DONE = 32;   // the student has finished with the question (Space bar)
-constexpr int QUESTION_LEAVE = -99;  // Esc
 constexpr int TOPIC_SLOTS = 5;       // counts are kept for topic numbers 0 to 4
 
-constexpr int ATTRIBUTE_BEST = 10;   // light green
-constexpr int ATTRIBUTE_WRONG = 12;  // light red
-constexpr int ATTRIBUTE_HINT = 13;   // light magenta
-
-constexpr int EXPLANATION_WINDOW = 2;
-constexpr int HINT_WINDOW = 3;
-constexpr int STATUS_WINDOW = 6;
-constexpr int GRAPH_SAVE_WINDOW = 8;
-constexpr int LETTER_ROW = 21;    // window 0: the letters of the four choices
-constexpr int SELECTOR_ROW = 22;  // window 0: the four boxes, and the key line of a wait
 constexpr int SELECTOR_ROW_WIDTH = 74;
 constexpr int FIRST_MISS_KEY_WIDTH = 61;  // vortutor's key line after a first miss
 constexpr int ANSWER_KEY_WIDTH = 74;      // the key line once an answer is shown
@@ -62,7 +51,6 @@ extern two_try_program two_try;
 // The letter sets by choice_set: keys and the letter row.
 extern const char *const choice_letters[2];  // "abcd", "fghj"
 extern const char *const choice_labels[2];   // "  A      B      C      D", "  F      G      H      J"
-// The letter of choice c of a question of letter set s is letter_marks[c + 4 * s].
 extern const int box_columns[4];  // window-0 columns of the insides of the four boxes
 // The selector row: " [ ]    [ ]    [ ]    [ ] :" padded to 74 characters, with its line end.
 extern const char selector_row[];
@@ -98,8 +86,8 @@ extern question_in_hand asked;
 
 // Shows and coaches the question whose header is line header_line of
 // question_lines. QUESTION_DONE when the student has finished with it,
-// QUESTION_LEAVE for Esc. A header that would lead outside the program's
-// tables is a damaged file: fatal 8 with READ_FILE.
+// RESULT_LEAVE for Esc. A header that would lead outside the program's
+// tables is a damaged file: fatal MSG_IO_ERROR with READ_FILE.
 int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, char help_lines[][HELP_LINE_BYTES],
                  char passage_lines[][PASSAGE_LINE_BYTES]);
 
@@ -107,19 +95,15 @@ int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, ch
 void take_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, char help_lines[][HELP_LINE_BYTES],
                    char passage_lines[][PASSAGE_LINE_BYTES]);
 
-// The lines of the explanation of choice 1-4, and of the hint, of the block
-// whose header is header_line: first to last, none when last < first.
-void explanation_lines(const question_header &h, int header_line, int choice, int *first, int *last);
-void hint_lines_of(const question_header &h, int header_line, int *first, int *last);
 
-// The selector of the question in hand: the choice index 0-3, or QUESTION_LEAVE.
+// The selector of the question in hand: the choice index 0-3, or RESULT_LEAVE.
 // On the second try the box of the first miss carries a red "*" and the
 // cursor starts beside it.
 int choose_answer(const char *letters, int graph_number);
 // Window 2, made anew above row 21 for the explanation of choice 1-4 of the
-// question in hand, in the attribute (ATTRIBUTE_BEST or ATTRIBUTE_WRONG).
+// question in hand, in the attribute (ATTR_LIGHT_GREEN or ATTR_LIGHT_RED).
 void open_explanation(int choice, int attribute);
-// The key loops once an explanation is shown: QUESTION_DONE or QUESTION_LEAVE.
+// The key loops once an explanation is shown: QUESTION_DONE or RESULT_LEAVE.
 int wait_after_miss(int choice, int attribute, int graph_number);
 int wait_after_answer(int choice, int attribute, int graph_number);
 // The hint of the question in hand in window 3, and its removal.

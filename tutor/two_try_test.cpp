@@ -301,7 +301,7 @@ TEST_P(SecondTry, RefusesTheFirstMissAndStartsBesideIt)
     auto on_second_try = [&] {
         EXPECT_EQ(previous_choice, c.miss_box);
         EXPECT_EQ(boxes(), expected);
-        EXPECT_EQ(headless_attribute(SELECTOR_SCREEN_ROW, selector_col(c.miss_box)), ATTRIBUTE_WRONG);
+        EXPECT_EQ(headless_attribute(SELECTOR_SCREEN_ROW, selector_col(c.miss_box)), ATTR_LIGHT_RED);
         EXPECT_EQ(headless_attribute(SELECTOR_SCREEN_ROW, selector_col(c.start_box)), 3);
     };
     // Moving onto the box of the miss shows no X there; its letter or Enter
@@ -320,7 +320,7 @@ TEST_P(SecondTry, RefusesTheFirstMissAndStartsBesideIt)
         },
         {ENTER}));
     steps.push_back(look_then(on_second_try, {ESC}));
-    EXPECT_EQ(ask(c.block), QUESTION_LEAVE);
+    EXPECT_EQ(ask(c.block), RESULT_LEAVE);
     const fixture::question q = file_questions()[c.block];
     EXPECT_EQ(answer_codes[q.number - 1], c.miss_box + 1);  // the first choice stays the code
 }
@@ -345,7 +345,7 @@ TEST_P(Letters, TakeTheirChoiceAtOnceInTheirSetOnly)
     previous_choice = -1;
     headless_push_key(key(c.typed));
     headless_push_key(ESC);
-    EXPECT_EQ(choose_answer(choice_letters[asked.header.choice_set], 0), c.choice < 0 ? QUESTION_LEAVE : c.choice);
+    EXPECT_EQ(choose_answer(choice_letters[asked.header.choice_set], 0), c.choice < 0 ? RESULT_LEAVE : c.choice);
     headless_clear_keys();
 }
 
@@ -431,11 +431,11 @@ TEST_P(Explanation, WindowTwoHoldsExactlyTheChoicesLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoTry, Explanation,
-                         testing::Values(explanation_case{0, 1, ATTRIBUTE_BEST, " BEST ANSWER A "},
-                                         explanation_case{0, 2, ATTRIBUTE_WRONG, " INCORRECT CHOICE B "},
-                                         explanation_case{1, 2, ATTRIBUTE_BEST, " BEST ANSWER G "},
-                                         explanation_case{1, 4, ATTRIBUTE_WRONG, " INCORRECT CHOICE J "},
-                                         explanation_case{0, 3, ATTRIBUTE_WRONG, " INCORRECT CHOICE C "}));
+                         testing::Values(explanation_case{0, 1, ATTR_LIGHT_GREEN, " BEST ANSWER A "},
+                                         explanation_case{0, 2, ATTR_LIGHT_RED, " INCORRECT CHOICE B "},
+                                         explanation_case{1, 2, ATTR_LIGHT_GREEN, " BEST ANSWER G "},
+                                         explanation_case{1, 4, ATTR_LIGHT_RED, " INCORRECT CHOICE J "},
+                                         explanation_case{0, 3, ATTR_LIGHT_RED, " INCORRECT CHOICE C "}));
 
 TEST_F(TwoTry, TheBestLetterTurnsReverseAndAMissGetsARedStar)
 {
@@ -443,7 +443,7 @@ TEST_F(TwoTry, TheBestLetterTurnsReverseAndAMissGetsARedStar)
     steps.push_back(look_then(
         [] {
             EXPECT_EQ(headless_char(question_row(2), 3), '*');
-            EXPECT_EQ(headless_attribute(question_row(2), 3), ATTRIBUTE_WRONG);
+            EXPECT_EQ(headless_attribute(question_row(2), 3), ATTR_LIGHT_RED);
         },
         {SPACE}));
     steps.push_back(keys({A}));
@@ -476,10 +476,10 @@ TEST_P(Waits, KeyTable)
     hold(0);
     std::string before = screen_cells();
     explanation_shown = true;
-    open_explanation(2, ATTRIBUTE_WRONG);
+    open_explanation(2, ATTR_LIGHT_RED);
     std::string with_window = screen_cells();
     for (uint16_t k : c.keys) headless_push_key(k);
-    int r = c.wait == AFTER_MISS ? wait_after_miss(2, ATTRIBUTE_WRONG, 0) : wait_after_answer(2, ATTRIBUTE_WRONG, 0);
+    int r = c.wait == AFTER_MISS ? wait_after_miss(2, ATTR_LIGHT_RED, 0) : wait_after_answer(2, ATTR_LIGHT_RED, 0);
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(window_table[EXPLANATION_WINDOW].active != 0, c.shown_after);
     if (c.wait == AFTER_MISS) {
@@ -499,19 +499,19 @@ TEST_P(Waits, KeyTable)
 const uint16_t F3 = ext(SCAN_F1 + 2), F7 = ext(SCAN_F1 + 6), PGUP = ext(SCAN_PGUP);
 INSTANTIATE_TEST_SUITE_P(
     TwoTry, Waits,
-    testing::Values(wait_case{"miss_esc", AFTER_MISS, {ESC}, QUESTION_LEAVE, true},
+    testing::Values(wait_case{"miss_esc", AFTER_MISS, {ESC}, RESULT_LEAVE, true},
                     wait_case{"miss_space", AFTER_MISS, {SPACE}, QUESTION_DONE, false},
-                    wait_case{"miss_f5_hides", AFTER_MISS, {F5, ESC}, QUESTION_LEAVE, false},
-                    wait_case{"miss_f5_twice_shows", AFTER_MISS, {F5, F5, ESC}, QUESTION_LEAVE, true},
+                    wait_case{"miss_f5_hides", AFTER_MISS, {F5, ESC}, RESULT_LEAVE, false},
+                    wait_case{"miss_f5_twice_shows", AFTER_MISS, {F5, F5, ESC}, RESULT_LEAVE, true},
                     wait_case{"miss_f5_then_space", AFTER_MISS, {F5, SPACE}, QUESTION_DONE, false},
                     wait_case{"miss_others_ignored", AFTER_MISS, {ENTER, A, B, F3, F7, PGUP, LEFT, RIGHT, ESC},
-                              QUESTION_LEAVE, true},
-                    wait_case{"answer_esc", AFTER_ANSWER, {ESC}, QUESTION_LEAVE, true},
+                              RESULT_LEAVE, true},
+                    wait_case{"answer_esc", AFTER_ANSWER, {ESC}, RESULT_LEAVE, true},
                     wait_case{"answer_space", AFTER_ANSWER, {SPACE}, QUESTION_DONE, false},
-                    wait_case{"answer_f5_hides", AFTER_ANSWER, {F5, ESC}, QUESTION_LEAVE, false},
-                    wait_case{"answer_f5_twice_shows", AFTER_ANSWER, {F5, F5, ESC}, QUESTION_LEAVE, true},
+                    wait_case{"answer_f5_hides", AFTER_ANSWER, {F5, ESC}, RESULT_LEAVE, false},
+                    wait_case{"answer_f5_twice_shows", AFTER_ANSWER, {F5, F5, ESC}, RESULT_LEAVE, true},
                     wait_case{"answer_f5_then_space", AFTER_ANSWER, {F5, SPACE}, QUESTION_DONE, false},
-                    wait_case{"answer_f2_ignored", AFTER_ANSWER, {F2, ENTER, C, F3, ESC}, QUESTION_LEAVE, true}),
+                    wait_case{"answer_f2_ignored", AFTER_ANSWER, {F2, ENTER, C, F3, ESC}, RESULT_LEAVE, true}),
     [](const testing::TestParamInfo<wait_case> &info) { return std::string(info.param.what); });
 
 TEST_F(TwoTry, TheKeyLineAfterAFirstMissNamesTheHintWhenThereIsOne)
@@ -539,7 +539,7 @@ TEST_F(TwoTry, TheKeyLineAfterAFirstMissNamesTheHintWhenThereIsOne)
                 EXPECT_EQ(text(LETTER_SCREEN_ROW, 1, 63), std::string(63, ' '));
             },
             {ESC}));
-        EXPECT_EQ(ask(c.block), QUESTION_LEAVE);
+        EXPECT_EQ(ask(c.block), RESULT_LEAVE);
     }
 }
 
@@ -575,7 +575,7 @@ TEST_F(TwoTry, HintWindowGeometry)
                 for (int i = 1; i <= n; i++) {
                     std::string line = fixture::hint_line(q.number, i);
                     EXPECT_EQ(text(w.top + i, left + 1, static_cast<int>(line.size())), line);
-                    EXPECT_EQ(headless_attribute(w.top + i, left + 1), ATTRIBUTE_HINT);
+                    EXPECT_EQ(headless_attribute(w.top + i, left + 1), ATTR_LIGHT_MAGENTA);
                 }
             },
             {F2}));
@@ -606,7 +606,7 @@ TEST_F(TwoTry, HintWindowGeometry)
                 EXPECT_FALSE(hint_shown);
             },
             {ESC}));
-        EXPECT_EQ(ask(0), QUESTION_LEAVE);
+        EXPECT_EQ(ask(0), RESULT_LEAVE);
     }
 }
 
@@ -640,7 +640,7 @@ TEST_F(TwoTry, FrameOfEachProgram)
             EXPECT_EQ(headless_attribute(question_row(0), 3), 3);
         },
         {ESC}));
-    EXPECT_EQ(ask(0), QUESTION_LEAVE);
+    EXPECT_EQ(ask(0), RESULT_LEAVE);
     EXPECT_EQ(answer_codes[0], 0) << "Esc on the first try records nothing";
 
     set_up_for_skill_builder();
@@ -655,21 +655,21 @@ TEST_F(TwoTry, FrameOfEachProgram)
         },
         {F}));
     steps.push_back(keys({ESC}));
-    EXPECT_EQ(ask(1), QUESTION_LEAVE);
+    EXPECT_EQ(ask(1), RESULT_LEAVE);
 }
 
 TEST_F(TwoTry, PassageZeroKeepsTheStripAndAnotherPassageResetsIt)
 {
     steps.push_back(keys({ext(SCAN_UP), ESC}));
-    EXPECT_EQ(ask(0), QUESTION_LEAVE);
+    EXPECT_EQ(ask(0), RESULT_LEAVE);
     EXPECT_EQ(loaded_passage, 1);
     EXPECT_EQ(text(3, 4, 20), padded(fixture::passage_line(1, 3), 20));
     steps.push_back(keys({ESC}));
-    EXPECT_EQ(ask(1), QUESTION_LEAVE);  // passage 0
+    EXPECT_EQ(ask(1), RESULT_LEAVE);  // passage 0
     EXPECT_EQ(loaded_passage, 1);
     EXPECT_EQ(text(3, 4, 20), padded(fixture::passage_line(1, 3), 20));
     steps.push_back(keys({ESC}));
-    EXPECT_EQ(ask(2), QUESTION_LEAVE);
+    EXPECT_EQ(ask(2), RESULT_LEAVE);
     EXPECT_EQ(loaded_passage, 2);
     EXPECT_EQ(text(3, 4, 20), padded(fixture::passage_line(2, 2), 20));
 }
@@ -705,7 +705,7 @@ TEST_F(TwoTry, NoGraphNoF9)
     std::string before;
     steps.push_back(look_then([&] { before = screen_cells(); }, {F9}));
     steps.push_back(look_then([&] { EXPECT_EQ(screen_cells(), before); }, {ESC}));
-    EXPECT_EQ(ask(0), QUESTION_LEAVE);
+    EXPECT_EQ(ask(0), RESULT_LEAVE);
 }
 
 // ---- damaged content ---------------------------------------------------------------

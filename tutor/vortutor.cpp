@@ -42,7 +42,7 @@ void save_scores()
 [[noreturn]] void leave()
 {
     save_scores();
-    exit(-99);
+    exit(EXIT_BACK);
 }
 
 // The walk has run out of questions: the table, Esc, the score file.
@@ -106,7 +106,7 @@ int main()
     while (q <= QUESTION_COUNT && scores.answer_codes[q - 1] != ANSWER_UNSEEN) q++;
     if (q > QUESTION_COUNT) {
         show_topic_results(RESULTS_TEST_COMPLETED, help_lines);
-        exit(-99);
+        exit(EXIT_BACK);
     }
     check_scores_writable();  // before the first answer, not after the last
     go_to_question_file((q - 1) / 10 + 1, (q - 1) % 10);
@@ -118,7 +118,7 @@ int main()
     if (current_line == 0 && current_file == QUESTION_FILES) last_question();
 
     for (;;) {
-        if (ask_question(question_lines, current_line, help_lines, passage_lines) == QUESTION_LEAVE) leave();
+        if (ask_question(question_lines, current_line, help_lines, passage_lines) == RESULT_LEAVE) leave();
         if (++current_index <= LAST_INDEX) {
             current_line = question_start[current_index];
         } else if (current_file < QUESTION_FILES) {
