@@ -15,7 +15,7 @@
 #include "present/question.h"
 #include "present/graph_labels.h"
 #include "present/passage.h"
-#include "tutor/two_try.h"
+#include "coach/two_try.h"
 
 #include <cstdio>
 #include <cstdlib>

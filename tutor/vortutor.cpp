@@ -11,8 +11,8 @@
 #include "present/question.h"
 #include "present/graph_labels.h"
 #include "present/passage.h"
-#include "tutor/topic_results.h"
-#include "tutor/two_try.h"
+#include "coach/topic_results.h"
+#include "coach/two_try.h"
 
 #include <cstdio>
 #include <cstdlib>

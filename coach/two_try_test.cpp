@@ -4,9 +4,9 @@
 #include "kit/test_support.h"
 #include "platform/keys.h"
 #include "present/passage.h"
-#include "tutor/question_fixture.h"
-#include "tutor/topic_results.h"
-#include "tutor/two_try.h"
+#include "coach/question_fixture.h"
+#include "coach/topic_results.h"
+#include "coach/two_try.h"
 
 #include <cstdio>
 #include <deque>
