@@ -1,7 +1,7 @@
 // The main menu of the suite: on every pass the score file is read, the
 // student's name and session status shown, the options the status allows
 // marked, and the chosen program started.
-#include "data/picture.h"
+#include "present/picture.h"
 #include "data/score.h"
 #include "kit/kit.h"
 #include "menus.h"

@@ -27,7 +27,7 @@
 //
 // Exit status 0 when there is nothing to report, 1 otherwise.
 #include "data/content.h"
-#include "data/picture.h"
+#include "present/picture.h"
 #include "kit/kit.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

@@ -1,7 +1,7 @@
-// Fuzz target: the graph reader on any bytes. Display memory must come out as
+// Fuzz target: the graph display on any bytes. Display memory must come out as
 // the records say: cleared, then at most 16000 records, each storing its byte
 // (255 when the record is cut short) at its offset when that is below 16384.
-#include "data/picture.h"
+#include "present/picture.h"
 #include "kit/kit.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

@@ -1,7 +1,7 @@
 // Fuzz target: the logo reader on any bytes. It shows the first 16384 bytes
 // (255 for each byte a short file lacks), waits on the clock and comes back to
 // the text mode; the bytes after the text page still hold the logo.
-#include "data/picture.h"
+#include "present/picture.h"
 #include "kit/kit.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
