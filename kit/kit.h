@@ -101,6 +101,11 @@ uint16_t window_getchx(int slot);
 uint16_t window_getche(int slot);
 // Reads keys with window_getche until the character ch comes; others are ignored.
 void wait_for_character(int slot, int ch);
+// The column of the window's cursor, as its writes and reads leave it.
+int window_column(int slot);
+// Blanks the cell before the window's cursor and moves the cursor onto it (at
+// the first column it stays and blanks that one).
+void window_step_back(int slot);
 void screen_puts(int row, int col, const char *s, int attribute);
 void screen_putc(int row, int col, int ch, int attribute);
 

@@ -221,6 +221,16 @@ int window_putchar(int slot, int ch, int attribute)
     return 1;
 }
 
+int window_column(int slot) { return window_table[slot].cur_col; }
+
+void window_step_back(int slot)
+{
+    window_slot &w = window_table[slot];
+    if (w.cur_col > 0) w.cur_col--;
+    window_xy(slot, w.cur_row, w.cur_col);
+    put_cell(w.top + w.cur_row + 1, w.left + w.cur_col + 1, ' ', 7);
+}
+
 void window_puts(int slot, const char *s, int attribute)
 {
     if (!window_table[slot].active) fatal_error(MSG_NOT_ACTIVE, "WINDOW_PUTS");
