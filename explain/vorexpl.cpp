@@ -12,7 +12,7 @@ void wait_space() {}
 int main()
 {
     lock_workspace();  // before the screen is taken: a second copy here says so plainly
-    start_up_checks(PROGRAM_VOREXPL);
+    start_up_checks(PROGRAM_VOREXPL, TEST_WORK_BUFFERS);
     question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
     help_lines = help_line_buffer();
     passage_lines = reinterpret_cast<char (*)[PASSAGE_LINE_BYTES]>(work_buffers[2]);

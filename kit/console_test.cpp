@@ -35,7 +35,7 @@ TEST_F(Console, StartUpRefusesAFortyColumnMode)
             dup2(2, 1);
             platform_reset_for_test();
             headless_use(1);
-            start_up_checks(PROGRAM_VORNAME);
+            start_up_checks(PROGRAM_VORNAME, NO_WORK_BUFFERS);
         },
         testing::ExitedWithCode(99), "^(ERROR : video must be in 80 column text mode MAIN\n){23}$");
 }
@@ -46,7 +46,7 @@ TEST_F(Console, MonochromeUsesSegmentB000AndHasNoGraphics)
         {
             platform_reset_for_test();
             headless_use(7);
-            start_up_checks(PROGRAM_VOREXPL);
+            start_up_checks(PROGRAM_VOREXPL, TEST_WORK_BUFFERS);
             bool ok = screen_base == video_segment(SEGMENT_MONO) && !graphics_available && get_video_mode() == 7;
             _exit(ok ? 0 : 1);
         },
@@ -65,7 +65,7 @@ TEST_F(Console, TestModeSwitchesFromMode2ToMode3AndTheOthersKeepTheirMode)
             {
                 platform_reset_for_test();
                 headless_use(2);
-                start_up_checks(c.program);
+                start_up_checks(c.program, TEST_WORK_BUFFERS);
                 _exit(get_video_mode() == c.mode && screen_base == video_segment(SEGMENT_COLOUR) ? 0 : 1);
             },
             testing::ExitedWithCode(0), "")

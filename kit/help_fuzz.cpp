@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         char tmpl[] = "/tmp/help_fuzz.XXXXXX";
         if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
         headless_use(3);
-        start_up_checks(PROGRAM_VORSCORE);
+        start_up_checks(PROGRAM_VORSCORE, HELP_WORK_BUFFERS);
         make_window(0, " VOR SCIENCE ", 0, 0, 24, 78, 1);
         show_window(0);
         started = true;

@@ -9,6 +9,9 @@
 #include <cstdio>
 
 // ---- program frame and console ----------------------------------------------
+constexpr int HELP_LINES = 50;
+constexpr int HELP_LINE_BYTES = 75;
+constexpr int HELP_LINES_BYTES = HELP_LINES * HELP_LINE_BYTES;  // a program's help-line table
 extern unsigned char *screen_base;  // 80x25 cells: character byte, attribute byte
 extern bool graphics_available;
 // A picture is about to be shown: graphics_available, with the display made
@@ -51,10 +54,22 @@ enum suite_program {
     PROGRAM_VORNAME,
 };
 constexpr int MAX_WORK_BUFFERS = 3;
-// The work buffers start_up_checks allocates for the program, in its table's
-// order (the help-line buffer is work_buffers[0] or [1], see help_line_buffer).
+// The work buffers a program has start_up_checks allocate, zeroed, for its line
+// tables: their sizes in bytes in allocation order (0 = none), and which of them
+// holds the help lines (-1 = none). The sizes are the program's own.
+struct work_buffer_sizes {
+    int bytes[MAX_WORK_BUFFERS];
+    int help_buffer;
+};
+constexpr work_buffer_sizes NO_WORK_BUFFERS = {{}, -1};
+constexpr work_buffer_sizes HELP_WORK_BUFFERS = {{HELP_LINES_BYTES}, 0};  // the help lines alone
+// The program's work buffers, in the order of its work_buffer_sizes (the
+// help-line buffer is work_buffers[0] or [1], see help_line_buffer).
 extern unsigned char *work_buffers[MAX_WORK_BUFFERS];
-void start_up_checks(suite_program program);
+// Starts the display and checks the video mode as the program's row of the
+// start-up table says, then allocates its work buffers; fatal when a buffer
+// cannot be had.
+void start_up_checks(suite_program program, const work_buffer_sizes &buffers);
 char (*help_line_buffer())[75];  // the program's help-line buffer, or nullptr
 
 void clear_screen();
@@ -120,8 +135,6 @@ int read_text_char(FILE *f);
 char *read_text_line(char *line, int size, FILE *f);
 
 // ---- help pages ---------------------------------------------------------------
-constexpr int HELP_LINES = 50;
-constexpr int HELP_LINE_BYTES = 75;
 void load_help_file(const char *file_name, char help_lines[][HELP_LINE_BYTES]);
 void help_page_lines(char help_lines[][HELP_LINE_BYTES], int page, int *first, int *last);
 // Writes the lines of a page into window 4 from its first row.

@@ -110,7 +110,7 @@ bool enter_name(char *name)
 int main()
 {
     lock_workspace();  // before the screen is taken: a second copy here says so plainly
-    start_up_checks(PROGRAM_VORNAME);
+    start_up_checks(PROGRAM_VORNAME, NO_WORK_BUFFERS);
     char name[MAX_NAME + 1];
     for (;;) {
         draw_dialog();

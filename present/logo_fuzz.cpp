@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         char tmpl[] = "/tmp/logo_fuzz.XXXXXX";
         if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
         headless_use(3);
-        start_up_checks(PROGRAM_VORSTART);
+        start_up_checks(PROGRAM_VORSTART, HELP_WORK_BUFFERS);
         started = true;
     }
     FILE *f = fopen(LOGO_FILE_NAME, "wb");

@@ -121,7 +121,7 @@ void wait_space()
 int main()
 {
     lock_workspace();  // before the screen is taken: a second copy here says so plainly
-    start_up_checks(PROGRAM_VORSCORE);
+    start_up_checks(PROGRAM_VORSCORE, HELP_WORK_BUFFERS);
     clear_tallies();
     clear_screen();
     set_cursor(0, 0);

@@ -127,7 +127,7 @@ void set_up_question_routine()
 
 int main(int argc, char **argv)
 {
-    start_up_checks(PROGRAM_VORSKILL);
+    start_up_checks(PROGRAM_VORSKILL, SKILL_WORK_BUFFERS);
     question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
     help_lines = help_line_buffer();
     passage_lines = reinterpret_cast<char (*)[PASSAGE_LINE_BYTES]>(work_buffers[2]);

@@ -274,7 +274,7 @@ int main()
     clock_shown = true;
     loaded_passage = -1;
     lock_workspace();  // before the screen is taken: a second copy here says so plainly
-    start_up_checks(PROGRAM_VORTEST);
+    start_up_checks(PROGRAM_VORTEST, TEST_WORK_BUFFERS);
     question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
     help_lines = help_line_buffer();
     passage_lines = reinterpret_cast<char (*)[PASSAGE_LINE_BYTES]>(work_buffers[2]);

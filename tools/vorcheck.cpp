@@ -909,7 +909,7 @@ int main(int argc, char **argv)
         return 2;
     }
     headless_use(3);
-    start_up_checks(PROGRAM_VORSTART);
+    start_up_checks(PROGRAM_VORSTART, HELP_WORK_BUFFERS);
 
     for (int f = 1; f <= test_set.files; f++) check_question_file(test_set, f);
     check_key_lengths(test_set);

@@ -90,7 +90,7 @@ void set_up_question_routine()
 int main()
 {
     lock_workspace();  // before the screen is taken: a second copy here says so plainly
-    start_up_checks(PROGRAM_VORTUTOR);
+    start_up_checks(PROGRAM_VORTUTOR, TEST_WORK_BUFFERS);
     question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
     help_lines = help_line_buffer();
     passage_lines = reinterpret_cast<char (*)[PASSAGE_LINE_BYTES]>(work_buffers[2]);
