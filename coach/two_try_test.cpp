@@ -16,8 +16,6 @@
 #include <unistd.h>
 #include <vector>
 
-void wait_space() {}
-
 namespace {
 
 char question_table[TEST_QUESTION_LINES][QUESTION_LINE_BYTES];

@@ -13,8 +13,6 @@
 #include <vector>
 #include <sys/stat.h>
 
-void wait_space() {}
-
 namespace {
 
 char question_table[TEST_QUESTION_LINES][QUESTION_LINE_BYTES];

@@ -7,8 +7,6 @@
 #include "explain/walk.h"
 #include "kit/kit.h"
 
-void wait_space() {}
-
 int main()
 {
     lock_workspace();  // before the screen is taken: a second copy here says so plainly

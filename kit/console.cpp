@@ -29,18 +29,19 @@ namespace {
 struct startup_profile {
     bool colour_text_first;  // set mode 3 before anything else
     bool graphics_probe;
+    window_style style;
 };
 
 const startup_profile startup_profiles[] = {
-    /* vorstart */ {false, true},
-    /* vormenu  */ {false, true},
-    /* vorskmnu */ {false, true},
-    /* vortest  */ {true, true},
-    /* vorexpl  */ {false, true},
-    /* vortutor */ {false, true},
-    /* vorskill */ {false, true},
-    /* vorscore */ {false, false},
-    /* vorname  */ {false, false},
+    /* vorstart */ {false, true, PLAIN_WINDOW_STYLE},
+    /* vormenu  */ {false, true, PLAIN_WINDOW_STYLE},
+    /* vorskmnu */ {false, true, PLAIN_WINDOW_STYLE},
+    /* vortest  */ {true, true, QUESTION_WINDOW_STYLE},
+    /* vorexpl  */ {false, true, QUESTION_WINDOW_STYLE},
+    /* vortutor */ {false, true, QUESTION_WINDOW_STYLE},
+    /* vorskill */ {false, true, QUESTION_WINDOW_STYLE},
+    /* vorscore */ {false, false, PLAIN_WINDOW_STYLE},
+    /* vorname  */ {false, false, PLAIN_WINDOW_STYLE},
 };
 
 int help_buffer_index = -1;
@@ -80,6 +81,7 @@ void start_up_checks(suite_program program, const work_buffer_sizes &buffers)
     for (int i = 0; i < MAX_WORK_BUFFERS; i++)
         if (buffers.bytes[i] && !work_buffers[i]) fatal_error(MSG_NO_MEMORY, "MAIN");
     help_buffer_index = buffers.help_buffer;
+    kit_style = p.style;
 }
 
 char (*help_line_buffer())[75]

@@ -11,8 +11,6 @@
 #include <cstring>
 #include <unistd.h>
 
-void wait_space() {}
-
 namespace {
 char help_lines[HELP_LINES][HELP_LINE_BYTES];
 }

@@ -1,8 +1,8 @@
 // The screen kit every program links: start-up checks, fatal errors, the
 // console services, overlapping text windows written straight into video
-// memory, and help pages. Two builds: variant A (the four question programs,
-// KIT_VARIANT_A defined) with border styles and the degree-sign markup, and
-// variant B (the other five) with a single-line frame only.
+// memory, and help pages. The four question programs' windows have border
+// styles and the degree-sign markup, the other five's a single-line frame only:
+// a setting of each program's row of the start-up table (kit_style).
 #pragma once
 
 #include <cstdint>
@@ -81,9 +81,9 @@ uint16_t get_key();
 int char_position(const char *s, int ch);
 void scroll_region(int direction);
 int printer_ready();
-// The printer's notice in window 9 with "<Space Bar to Continue>", then wait_space.
+// The printer's notice in window 9 with "<Space Bar to Continue>"; it waits for
+// the Space bar in window 0, as the help pages do.
 void printer_notice(const char *notice);
-void wait_space();  // supplied by each program
 
 // ---- text windows -------------------------------------------------------------
 constexpr int WINDOW_SLOTS = 11;
@@ -97,16 +97,22 @@ struct window_slot {
 };
 extern window_slot window_table[WINDOW_SLOTS];
 extern int highlight_mode;
-#ifdef KIT_VARIANT_A
 extern int degree_pending;
-#endif
+
+// How the windows look: with degree_markup "~" before a "1" writes the degree
+// sign (248) in its place; with border_styles show_window draws the style asked
+// for, without them every frame is the single line of style 1.
+struct window_style {
+    bool degree_markup;
+    bool border_styles;
+};
+constexpr window_style QUESTION_WINDOW_STYLE = {true, true};  // the four question programs
+constexpr window_style PLAIN_WINDOW_STYLE = {false, false};   // the other five
+extern window_style kit_style;  // set by start_up_checks; plain until then
 
 void make_window(int slot, const char *title, int top, int left, int bottom, int right, int border);
-#ifdef KIT_VARIANT_A
-void show_window(int slot, int style);
-#else
-void show_window(int slot);
-#endif
+// Styles: 1 single, 2 double, 3 single reverse, 4 double sides.
+void show_window(int slot, int style = 1);
 void remove_window(int slot, int release);
 void clear_window(int slot);
 int window_xy(int slot, int row, int col);
@@ -139,12 +145,14 @@ void load_help_file(const char *file_name, char help_lines[][HELP_LINE_BYTES]);
 void help_page_lines(char help_lines[][HELP_LINE_BYTES], int page, int *first, int *last);
 // Writes the lines of a page into window 4 from its first row.
 void write_help_page(char help_lines[][HELP_LINE_BYTES], int page);
-#ifdef KIT_VARIANT_A
+// The question programs' help: window 4 shown in style 3 over the screen with
+// the page, until the Space bar; then the window is removed.
 void show_help_page(char help_lines[][HELP_LINE_BYTES], int page);
-#else
+// The menus' help: the page written into window 4 as it stands, until the
+// Space bar; returns the Space bar's character.
 int show_help_text(int page, char help_lines[][HELP_LINE_BYTES]);
+// A menu's help window made, shown with page 0 until the Space bar, released.
 void menu_help(char help_lines[][HELP_LINE_BYTES]);
-#endif
 // Reads the decimal number at the start of s as the suite's text files write
 // their fields: leading blanks skipped, up to the first non-digit; 0 if none.
 int field_number(const char *s);

@@ -31,9 +31,7 @@ protected:
             w = window_slot{};
         }
         highlight_mode = 0;
-#ifdef KIT_VARIANT_A
         degree_pending = 0;
-#endif
         headless_clear_keys();
         clear_screen();
     }

@@ -1,4 +1,4 @@
-// Text windows, variant A (the question programs' kit).
+// Text windows as the question programs draw them: border styles and the degree-sign markup.
 #include "kit/test_support.h"
 #include "platform/keys.h"
 

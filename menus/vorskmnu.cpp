@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 
-void wait_space() {}
-
 namespace {
 
 struct skill_option {

@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-void wait_space() {}
-
 namespace {
 
 constexpr int MAX_NAME = 22;

@@ -9,8 +9,6 @@
 #include <fstream>
 #include <sys/stat.h>
 
-void wait_space() {}
-
 namespace {
 
 using Platform = KitTest;

@@ -11,8 +11,6 @@
 #include <cstring>
 #include <unistd.h>
 
-void wait_space() {}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool started = false;

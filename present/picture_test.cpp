@@ -7,8 +7,6 @@
 #include <map>
 #include <vector>
 
-void wait_space() {}
-
 namespace {
 
 class Pictures : public KitTest {

@@ -113,11 +113,6 @@ void print_report()
 
 }  // namespace
 
-void wait_space()
-{
-    wait_for_character(RESULT_WINDOW, ' ');
-}
-
 int main()
 {
     lock_workspace();  // before the screen is taken: a second copy here says so plainly

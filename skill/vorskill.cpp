@@ -21,8 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 
-void wait_space() {}
-
 namespace {
 
 constexpr int MAX_HEADER_FIELDS = QUESTION_BLOCKS - 1;

@@ -16,8 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 
-void wait_space() {}
-
 namespace {
 
 constexpr int QUESTION_PREVIOUS = -97;

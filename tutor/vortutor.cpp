@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-void wait_space() {}
-
 namespace {
 
 constexpr int QUESTION_FILES = 4;
