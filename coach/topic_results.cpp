@@ -3,32 +3,46 @@
 
 #include <cstdio>
 
+const topic_results_layout TUTORIAL_RESULTS = {
+    "                                       CORRECT",
+    "  TOPIC                QUESTIONS    try 1   try 2",
+    " %s   %2d        %2d      %2d",
+    test_topic_names,
+    7,
+    15,
+    true,
+};
 
-void show_topic_results(int message, char[][HELP_LINE_BYTES])
+void show_topic_results(const topic_results_layout &layout, int first_topic, int last_topic, int message)
 {
     show_window(STATUS_WINDOW, 2);
     clear_window(STATUS_WINDOW);
     window_xy(STATUS_WINDOW, 0, 0);
-    window_puts(STATUS_WINDOW, "                                       CORRECT", 7);
+    window_puts(STATUS_WINDOW, layout.correct_heading, 7);
     window_xy(STATUS_WINDOW, 1, 0);
-    window_puts(STATUS_WINDOW, "  TOPIC                QUESTIONS    try 1   try 2", 7);
-    for (int topic = 1; topic <= 3; topic++) {
+    window_puts(STATUS_WINDOW, layout.columns_heading, 7);
+    for (int topic = first_topic; topic <= last_topic; topic++) {
         char line[64];
-        snprintf(line, sizeof line, " %s   %2d        %2d      %2d", test_topic_names[topic], questions_seen[topic],
+        snprintf(line, sizeof line, layout.row_format, layout.topic_names[topic], questions_seen[topic],
                  correct_on_try[topic][1], correct_on_try[topic][2]);
-        window_xy(STATUS_WINDOW, topic + 2, 0);
+        window_xy(STATUS_WINDOW, 3 + topic - first_topic, 0);
         window_puts(STATUS_WINDOW, line, 13);
     }
-    window_xy(STATUS_WINDOW, 7, 17);
+    window_xy(STATUS_WINDOW, layout.message_row, 17);
     window_puts(STATUS_WINDOW, results_messages[message], 12);
-    int closing_key = message == RESULTS_LAST_QUESTION ? 27 : ' ';
-    if (message == RESULTS_LAST_QUESTION) {
-        window_xy(STATUS_WINDOW, 8, 20);
+    bool exits = layout.last_question_exits && message == RESULTS_LAST_QUESTION;
+    if (exits) {
+        window_xy(STATUS_WINDOW, layout.message_row + 1, 20);
         window_puts(STATUS_WINDOW, "<ESC> EXIT", 7);
     } else {
-        window_xy(STATUS_WINDOW, 8, 15);
+        window_xy(STATUS_WINDOW, layout.message_row + 1, layout.continue_col);
         window_puts(STATUS_WINDOW, "<SPACE BAR> CONTINUE", 7);
     }
-    wait_for_character(0, closing_key);
+    wait_for_character(0, exits ? 27 : ' ');
     remove_window(STATUS_WINDOW, 0);
+}
+
+void show_tutorial_results(int message, char[][HELP_LINE_BYTES])
+{
+    show_topic_results(TUTORIAL_RESULTS, 1, 3, message);
 }

@@ -15,6 +15,7 @@
 #include "present/question.h"
 #include "present/graph_labels.h"
 #include "present/passage.h"
+#include "coach/topic_results.h"
 #include "coach/two_try.h"
 
 #include <cstdio>
@@ -41,25 +42,19 @@ int current_file, current_index, current_line;
 
 // The one-row SESSION STATUS table of the kind being drilled; every message
 // waits for the Space bar.
-void show_topic_results(int message, char[][HELP_LINE_BYTES])
+const topic_results_layout skill_results = {
+    "                                         CORRECT",
+    "  TOPIC                  QUESTIONS    try 1   try 2",
+    " %s     %2d        %2d      %2d",
+    skill_topic_names,
+    5,
+    14,
+    false,
+};
+
+void show_skill_results(int message, char[][HELP_LINE_BYTES])
 {
-    show_window(STATUS_WINDOW, 2);
-    clear_window(STATUS_WINDOW);
-    window_xy(STATUS_WINDOW, 0, 0);
-    window_puts(STATUS_WINDOW, "                                         CORRECT", 7);
-    window_xy(STATUS_WINDOW, 1, 0);
-    window_puts(STATUS_WINDOW, "  TOPIC                  QUESTIONS    try 1   try 2", 7);
-    char line[64];
-    snprintf(line, sizeof line, " %s     %2d        %2d      %2d", skill_topic_names[skill_kind],
-             questions_seen[skill_kind], correct_on_try[skill_kind][1], correct_on_try[skill_kind][2]);
-    window_xy(STATUS_WINDOW, 3, 0);
-    window_puts(STATUS_WINDOW, line, 13);
-    window_xy(STATUS_WINDOW, 5, 17);
-    window_puts(STATUS_WINDOW, results_messages[message], 12);
-    window_xy(STATUS_WINDOW, 6, 14);
-    window_puts(STATUS_WINDOW, "<SPACE BAR> CONTINUE", 7);
-    wait_for_character(0, ' ');
-    remove_window(STATUS_WINDOW, 0);
+    show_topic_results(skill_results, skill_kind, skill_kind, message);
 }
 
 // An argument that is a decimal number from low to high, else -1.
@@ -94,7 +89,7 @@ void load_skill_file(int file)
 
 [[noreturn]] void last_question()
 {
-    show_topic_results(RESULTS_LAST_QUESTION, help_lines);
+    show_skill_results(RESULTS_LAST_QUESTION, help_lines);
     exit(-99);
 }
 
@@ -118,7 +113,7 @@ void set_up_question_routine()
     two_try.graph_labels = skill_graph_labels;
     two_try.graph_title = GRAPH_TITLE;
     two_try.hint_left = 31;
-    two_try.show_topic_results = show_topic_results;
+    two_try.show_topic_results = show_skill_results;
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ void save_scores()
 // The walk has run out of questions: the table, Esc, the score file.
 [[noreturn]] void last_question()
 {
-    show_topic_results(RESULTS_LAST_QUESTION, help_lines);
+    show_tutorial_results(RESULTS_LAST_QUESTION, help_lines);
     leave();
 }
 
@@ -80,7 +80,7 @@ void set_up_question_routine()
     two_try.graph_labels = test_graph_labels;
     two_try.graph_title = GRAPH_TITLE_INDENTED;
     two_try.hint_left = 1;
-    two_try.show_topic_results = show_topic_results;
+    two_try.show_topic_results = show_tutorial_results;
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ int main()
     int q = 1;
     while (q <= QUESTION_COUNT && scores.answer_codes[q - 1] != ANSWER_UNSEEN) q++;
     if (q > QUESTION_COUNT) {
-        show_topic_results(RESULTS_TEST_COMPLETED, help_lines);
+        show_tutorial_results(RESULTS_TEST_COMPLETED, help_lines);
         exit(-99);
     }
     check_scores_writable();  // before the first answer, not after the last
