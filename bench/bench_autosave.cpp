@@ -24,8 +24,6 @@
 using namespace e2e;
 namespace fs = std::filesystem;
 
-void wait_space() {}
-
 namespace {
 
 struct spread {

@@ -2,12 +2,21 @@
 // programs, and the fields of a question block's header line.
 #pragma once
 
+#include "kit/kit.h"
+
 constexpr int QUESTION_LINE_BYTES = 75;
 constexpr int PASSAGE_LINE_BYTES = 72;
 constexpr int TEST_QUESTION_LINES = 250;  // table size; files hold at most 248 lines
 constexpr int TEST_PASSAGE_LINES = 80;    // table size; files hold at most 79 lines
 constexpr int QUESTION_BLOCKS = 10;
 constexpr int TEST_FILE_HEADER_FIELDS = 9;
+// The work buffers of the test's question programs (Test, Explanation and
+// Tutorial Mode): the question lines, the help lines, the passage lines.
+constexpr work_buffer_sizes TEST_WORK_BUFFERS = {
+    {TEST_QUESTION_LINES * QUESTION_LINE_BYTES, HELP_LINES_BYTES, TEST_PASSAGE_LINES * PASSAGE_LINE_BYTES}, 1};
+static_assert(TEST_WORK_BUFFERS.bytes[0] == 18750 && TEST_WORK_BUFFERS.bytes[1] == 3750 &&
+                  TEST_WORK_BUFFERS.bytes[2] == 5760,
+              "the work buffers of the test's programs");
 
 extern const char *const question_file_names[5];  // 1-4
 extern const char *const passage_file_names[15];  // 1-14

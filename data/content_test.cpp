@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-void wait_space() {}
-
 namespace {
 
 constexpr char UNTOUCHED = '#';  // what the tables hold before a load

@@ -3,7 +3,7 @@
 // a device would never end), and a text file with CR LF line ends reads as the
 // same file with LF line ends.
 #include "data/content.h"
-#include "data/picture.h"
+#include "present/picture.h"
 #include "data/score.h"
 #include "kit/test_support.h"
 #include "score/analysis.h"
@@ -12,8 +12,6 @@
 #include <fstream>
 #include <vector>
 #include <sys/stat.h>
-
-void wait_space() {}
 
 namespace {
 

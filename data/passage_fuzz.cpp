@@ -8,8 +8,6 @@
 #include <cstring>
 #include <unistd.h>
 
-void wait_space() {}
-
 namespace {
 struct {
     char lines[TEST_PASSAGE_LINES][PASSAGE_LINE_BYTES];

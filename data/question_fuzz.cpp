@@ -10,8 +10,6 @@
 #include <cstring>
 #include <unistd.h>
 
-void wait_space() {}
-
 namespace {
 char question_lines[TEST_QUESTION_LINES][QUESTION_LINE_BYTES];
 }

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <unistd.h>
 
-void wait_space() {}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool in_temp_dir = false;

@@ -14,8 +14,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-void wait_space() {}
-
 // The file calls of the writer, as they happen: which file (by its inode) was
 // flushed to the disk, and which took the score file's place. The test binary's
 // own definitions stand in front of the C library's and pass every call on.

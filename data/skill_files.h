@@ -9,6 +9,8 @@
 // belong to each file (file f: passages 2f - 1 and 2f).
 #pragma once
 
+#include "data/content.h"
+
 constexpr int SKILL_QUESTIONS = 60;
 constexpr int SKILL_FILES = 6;
 constexpr int SKILL_PASSAGES = 12;
@@ -17,6 +19,11 @@ constexpr int SKILL_KINDS = 3;
 constexpr int SKILL_QUESTIONS_PER_FILE = 10;
 constexpr int SKILL_QUESTION_LINES = 300;  // vorskill's table: files of at most 298 lines are indexed
 constexpr int SKILL_PASSAGE_LINES = 60;    // vorskill's table: at most 59 lines are read
+// vorskill's work buffers: the question lines, the help lines, the passage lines.
+constexpr work_buffer_sizes SKILL_WORK_BUFFERS = {
+    {SKILL_QUESTION_LINES * QUESTION_LINE_BYTES, HELP_LINES_BYTES, SKILL_PASSAGE_LINES * PASSAGE_LINE_BYTES}, 1};
+static_assert(SKILL_WORK_BUFFERS.bytes[0] == 22500 && SKILL_WORK_BUFFERS.bytes[2] == 4320,
+              "the skill builder's work buffers");
 constexpr int SKILL_HEADER_FIELDS = 9;     // the N the skill-builder menu passes
 
 inline const char *const skill_question_file_names[SKILL_FILES + 1] = {

@@ -4,7 +4,7 @@
 // checks that nothing was written.
 #include "e2e/fixture.h"
 #include "e2e/harness.h"
-#include "tutor/question_fixture.h"
+#include "coach/question_fixture.h"
 
 #include <gtest/gtest.h>
 

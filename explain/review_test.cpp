@@ -12,8 +12,6 @@
 #include <filesystem>
 #include <vector>
 
-void wait_space() {}
-
 namespace {
 
 namespace tc = test_content;

@@ -6,17 +6,12 @@
 #include "data/score.h"
 #include "explain/walk.h"
 #include "kit/kit.h"
-
-void wait_space() {}
+#include "present/question.h"
 
 int main()
 {
     lock_workspace();  // before the screen is taken: a second copy here says so plainly
-    start_up_checks(PROGRAM_VOREXPL);
-    question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
-    help_lines = help_line_buffer();
-    passage_lines = reinterpret_cast<char (*)[PASSAGE_LINE_BYTES]>(work_buffers[2]);
-    scroll_top = 3, scroll_left = 4, scroll_bottom = 8, scroll_right = 74;
+    start_question_program(PROGRAM_VOREXPL, TEST_WORK_BUFFERS, question_lines, help_lines, passage_lines);
 
     clear_screen();
     set_cursor(0, 0);

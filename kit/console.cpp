@@ -1,7 +1,5 @@
 // Program frame and console services.
 #include "kit.h"
-#include "data/content.h"
-#include "data/skill_files.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -31,30 +29,19 @@ namespace {
 struct startup_profile {
     bool colour_text_first;  // set mode 3 before anything else
     bool graphics_probe;
-    int buffer_bytes[MAX_WORK_BUFFERS];  // in allocation order, 0 = none
-    int help_buffer;                     // which of them holds the help lines, -1 none
+    window_style style;
 };
 
-// The buffers hold the programs' line tables: the sizes are theirs.
-constexpr int HELP_BYTES = HELP_LINES * HELP_LINE_BYTES;
-constexpr int TEST_QUESTION_BYTES = TEST_QUESTION_LINES * QUESTION_LINE_BYTES;
-constexpr int TEST_PASSAGE_BYTES = TEST_PASSAGE_LINES * PASSAGE_LINE_BYTES;
-constexpr int SKILL_QUESTION_BYTES = SKILL_QUESTION_LINES * QUESTION_LINE_BYTES;
-constexpr int SKILL_PASSAGE_BYTES = SKILL_PASSAGE_LINES * PASSAGE_LINE_BYTES;
-static_assert(HELP_BYTES == 3750 && TEST_QUESTION_BYTES == 18750 && TEST_PASSAGE_BYTES == 5760 &&
-                  SKILL_QUESTION_BYTES == 22500 && SKILL_PASSAGE_BYTES == 4320,
-              "the work buffers of the programs");
-
 const startup_profile startup_profiles[] = {
-    /* vorstart */ {false, true, {HELP_BYTES}, 0},
-    /* vormenu  */ {false, true, {HELP_BYTES}, 0},
-    /* vorskmnu */ {false, true, {HELP_BYTES}, 0},
-    /* vortest  */ {true, true, {TEST_QUESTION_BYTES, HELP_BYTES, TEST_PASSAGE_BYTES}, 1},
-    /* vorexpl  */ {false, true, {TEST_QUESTION_BYTES, HELP_BYTES, TEST_PASSAGE_BYTES}, 1},
-    /* vortutor */ {false, true, {TEST_QUESTION_BYTES, HELP_BYTES, TEST_PASSAGE_BYTES}, 1},
-    /* vorskill */ {false, true, {SKILL_QUESTION_BYTES, HELP_BYTES, SKILL_PASSAGE_BYTES}, 1},
-    /* vorscore */ {false, false, {HELP_BYTES}, 0},
-    /* vorname  */ {false, false, {}, -1},
+    /* vorstart */ {false, true, PLAIN_WINDOW_STYLE},
+    /* vormenu  */ {false, true, PLAIN_WINDOW_STYLE},
+    /* vorskmnu */ {false, true, PLAIN_WINDOW_STYLE},
+    /* vortest  */ {true, true, QUESTION_WINDOW_STYLE},
+    /* vorexpl  */ {false, true, QUESTION_WINDOW_STYLE},
+    /* vortutor */ {false, true, QUESTION_WINDOW_STYLE},
+    /* vorskill */ {false, true, QUESTION_WINDOW_STYLE},
+    /* vorscore */ {false, false, PLAIN_WINDOW_STYLE},
+    /* vorname  */ {false, false, PLAIN_WINDOW_STYLE},
 };
 
 int help_buffer_index = -1;
@@ -78,7 +65,7 @@ int help_buffer_index = -1;
     fatal_lines(line, 23);
 }
 
-void start_up_checks(suite_program program)
+void start_up_checks(suite_program program, const work_buffer_sizes &buffers)
 {
     const startup_profile &p = startup_profiles[program];
     platform_start();
@@ -90,10 +77,11 @@ void start_up_checks(suite_program program)
     startup_video_mode = mode;
     screen_base = video_segment(mode == 7 ? SEGMENT_MONO : SEGMENT_COLOUR);
     for (int i = 0; i < MAX_WORK_BUFFERS; i++)
-        if (p.buffer_bytes[i]) work_buffers[i] = static_cast<unsigned char *>(calloc(1, p.buffer_bytes[i]));
+        if (buffers.bytes[i]) work_buffers[i] = static_cast<unsigned char *>(calloc(1, buffers.bytes[i]));
     for (int i = 0; i < MAX_WORK_BUFFERS; i++)
-        if (p.buffer_bytes[i] && !work_buffers[i]) fatal_error(MSG_NO_MEMORY, "MAIN");
-    help_buffer_index = p.help_buffer;
+        if (buffers.bytes[i] && !work_buffers[i]) fatal_error(MSG_NO_MEMORY, "MAIN");
+    help_buffer_index = buffers.help_buffer;
+    kit_style = p.style;
 }
 
 char (*help_line_buffer())[75]

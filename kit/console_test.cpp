@@ -3,8 +3,6 @@
 
 namespace {
 
-int wait_space_calls = 0;
-
 using Console = KitTest;
 
 TEST_F(Console, CharPosition)
@@ -35,7 +33,7 @@ TEST_F(Console, StartUpRefusesAFortyColumnMode)
             dup2(2, 1);
             platform_reset_for_test();
             headless_use(1);
-            start_up_checks(PROGRAM_VORNAME);
+            start_up_checks(PROGRAM_VORNAME, NO_WORK_BUFFERS);
         },
         testing::ExitedWithCode(99), "^(ERROR : video must be in 80 column text mode MAIN\n){23}$");
 }
@@ -46,7 +44,7 @@ TEST_F(Console, MonochromeUsesSegmentB000AndHasNoGraphics)
         {
             platform_reset_for_test();
             headless_use(7);
-            start_up_checks(PROGRAM_VOREXPL);
+            start_up_checks(PROGRAM_VOREXPL, TEST_WORK_BUFFERS);
             bool ok = screen_base == video_segment(SEGMENT_MONO) && !graphics_available && get_video_mode() == 7;
             _exit(ok ? 0 : 1);
         },
@@ -65,7 +63,7 @@ TEST_F(Console, TestModeSwitchesFromMode2ToMode3AndTheOthersKeepTheirMode)
             {
                 platform_reset_for_test();
                 headless_use(2);
-                start_up_checks(c.program);
+                start_up_checks(c.program, TEST_WORK_BUFFERS);
                 _exit(get_video_mode() == c.mode && screen_base == video_segment(SEGMENT_COLOUR) ? 0 : 1);
             },
             testing::ExitedWithCode(0), "")
@@ -104,6 +102,8 @@ TEST_F(Console, ScrollRegionMovesOnlyTheRegionAndFillsWithAttributeZero)
 
 TEST_F(Console, PrinterReadyShowsTheNoticeOrReturnsAtOnce)
 {
+    make_window(0, "", 0, 0, 24, 78, 1);  // the window the notice reads its keys in
+    show_window(0, 1);
     make_window(9, "", 19, 25, 23, 55, 1);
     show_window(9, 1);
     struct printer_case {
@@ -120,7 +120,8 @@ TEST_F(Console, PrinterReadyShowsTheNoticeOrReturnsAtOnce)
     for (const printer_case &c : cases) {
         SCOPED_TRACE(c.status);
         clear_window(9);
-        wait_space_calls = 0;
+        headless_clear_keys();
+        headless_push_text("x ");  // the notice waits past any key to the Space bar
         headless_set_printer_status(c.status);
         EXPECT_EQ(printer_ready(), c.result);
         EXPECT_EQ(printer_status, c.status);
@@ -128,10 +129,10 @@ TEST_F(Console, PrinterReadyShowsTheNoticeOrReturnsAtOnce)
             EXPECT_EQ(cells(21, 28, static_cast<int>(strlen(c.notice))), c.notice);
             EXPECT_EQ(attr(21, 28), 4);
             EXPECT_EQ(cells(22, 28, 23), "<Space Bar to Continue>");
-            EXPECT_EQ(wait_space_calls, 1);
+            EXPECT_FALSE(bios_key_waiting()) << "the notice waited for the Space bar";
         } else {
             EXPECT_EQ(cells(21, 26, 29), std::string(29, ' '));
-            EXPECT_EQ(wait_space_calls, 0);
+            EXPECT_EQ(get_key() & 0xFF, 'x') << "no notice, no wait";
         }
     }
     headless_set_printer_status(-1);
@@ -139,4 +140,3 @@ TEST_F(Console, PrinterReadyShowsTheNoticeOrReturnsAtOnce)
 
 }  // namespace
 
-void wait_space() { wait_space_calls++; }

@@ -52,7 +52,6 @@ void write_help_page(char help_lines[][HELP_LINE_BYTES], int page)
     for (int n = first; n <= last; n++) window_puts(4, help_lines[n], ATTR_NORMAL);
 }
 
-#ifdef KIT_VARIANT_A
 void show_help_page(char help_lines[][HELP_LINE_BYTES], int page)
 {
     show_window(4, 3);
@@ -61,7 +60,7 @@ void show_help_page(char help_lines[][HELP_LINE_BYTES], int page)
     wait_for_character(0, ' ');
     remove_window(4, 0);
 }
-#else
+
 int show_help_text(int page, char help_lines[][HELP_LINE_BYTES])
 {
     clear_window(4);
@@ -79,4 +78,3 @@ void menu_help(char help_lines[][HELP_LINE_BYTES])
     wait_for_character(0, ' ');
     remove_window(4, 1);
 }
-#endif

@@ -1,4 +1,4 @@
-// Help pages of the menus and of the score program (variant B).
+// Help pages of the menus and of the score program, in the plain window style.
 #include "kit/test_support.h"
 
 #include <fstream>
@@ -11,6 +11,7 @@ protected:
     void SetUp() override
     {
         KitTest::SetUp();
+        kit_style = PLAIN_WINDOW_STYLE;
         std::string path = testing::TempDir() + "help_b_test." + std::to_string(getpid()) + ".hlp";
         // page 0: line 2; page 1: lines 3 and 4
         std::string index = "  2  3" + std::string(21, ' ') + "  2  4\n";

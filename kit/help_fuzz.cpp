@@ -11,8 +11,6 @@
 #include <cstring>
 #include <unistd.h>
 
-void wait_space() {}
-
 namespace {
 char help_lines[HELP_LINES][HELP_LINE_BYTES];
 }
@@ -24,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         char tmpl[] = "/tmp/help_fuzz.XXXXXX";
         if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
         headless_use(3);
-        start_up_checks(PROGRAM_VORSCORE);
+        start_up_checks(PROGRAM_VORSCORE, HELP_WORK_BUFFERS);
         make_window(0, " VOR SCIENCE ", 0, 0, 24, 78, 1);
         show_window(0);
         started = true;

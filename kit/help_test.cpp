@@ -1,4 +1,4 @@
-// Help files and pages, variant A.
+// Help files and pages, as the question programs show them.
 #include "kit/test_support.h"
 #include "platform/keys.h"
 

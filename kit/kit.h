@@ -1,14 +1,17 @@
 // The screen kit every program links: start-up checks, fatal errors, the
 // console services, overlapping text windows written straight into video
-// memory, and help pages. Two builds: variant A (the four question programs,
-// KIT_VARIANT_A defined) with border styles and the degree-sign markup, and
-// variant B (the other five) with a single-line frame only.
+// memory, and help pages. The four question programs' windows have border
+// styles and the degree-sign markup, the other five's a single-line frame only:
+// a setting of each program's row of the start-up table (kit_style).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
 // ---- program frame and console ----------------------------------------------
+constexpr int HELP_LINES = 50;
+constexpr int HELP_LINE_BYTES = 75;
+constexpr int HELP_LINES_BYTES = HELP_LINES * HELP_LINE_BYTES;  // a program's help-line table
 extern unsigned char *screen_base;  // 80x25 cells: character byte, attribute byte
 extern bool graphics_available;
 // A picture is about to be shown: graphics_available, with the display made
@@ -51,10 +54,22 @@ enum suite_program {
     PROGRAM_VORNAME,
 };
 constexpr int MAX_WORK_BUFFERS = 3;
-// The work buffers start_up_checks allocates for the program, in its table's
-// order (the help-line buffer is work_buffers[0] or [1], see help_line_buffer).
+// The work buffers a program has start_up_checks allocate, zeroed, for its line
+// tables: their sizes in bytes in allocation order (0 = none), and which of them
+// holds the help lines (-1 = none). The sizes are the program's own.
+struct work_buffer_sizes {
+    int bytes[MAX_WORK_BUFFERS];
+    int help_buffer;
+};
+constexpr work_buffer_sizes NO_WORK_BUFFERS = {{}, -1};
+constexpr work_buffer_sizes HELP_WORK_BUFFERS = {{HELP_LINES_BYTES}, 0};  // the help lines alone
+// The program's work buffers, in the order of its work_buffer_sizes (the
+// help-line buffer is work_buffers[0] or [1], see help_line_buffer).
 extern unsigned char *work_buffers[MAX_WORK_BUFFERS];
-void start_up_checks(suite_program program);
+// Starts the display and checks the video mode as the program's row of the
+// start-up table says, then allocates its work buffers; fatal when a buffer
+// cannot be had.
+void start_up_checks(suite_program program, const work_buffer_sizes &buffers);
 char (*help_line_buffer())[75];  // the program's help-line buffer, or nullptr
 
 void clear_screen();
@@ -66,9 +81,9 @@ uint16_t get_key();
 int char_position(const char *s, int ch);
 void scroll_region(int direction);
 int printer_ready();
-// The printer's notice in window 9 with "<Space Bar to Continue>", then wait_space.
+// The printer's notice in window 9 with "<Space Bar to Continue>"; it waits for
+// the Space bar in window 0, as the help pages do.
 void printer_notice(const char *notice);
-void wait_space();  // supplied by each program
 
 // ---- results and exit statuses ---------------------------------------------------
 // What the screens of a program hand back to its main loop besides a choice.
@@ -107,16 +122,22 @@ struct window_slot {
 };
 extern window_slot window_table[WINDOW_SLOTS];
 extern int highlight_mode;
-#ifdef KIT_VARIANT_A
 extern int degree_pending;
-#endif
+
+// How the windows look: with degree_markup "~" before a "1" writes the degree
+// sign (248) in its place; with border_styles show_window draws the style asked
+// for, without them every frame is the single line of style 1.
+struct window_style {
+    bool degree_markup;
+    bool border_styles;
+};
+constexpr window_style QUESTION_WINDOW_STYLE = {true, true};  // the four question programs
+constexpr window_style PLAIN_WINDOW_STYLE = {false, false};   // the other five
+extern window_style kit_style;  // set by start_up_checks; plain until then
 
 void make_window(int slot, const char *title, int top, int left, int bottom, int right, int border);
-#ifdef KIT_VARIANT_A
-void show_window(int slot, int style);
-#else
-void show_window(int slot);
-#endif
+// Styles: 1 single, 2 double, 3 single reverse, 4 double sides.
+void show_window(int slot, int style = 1);
 void remove_window(int slot, int release);
 void clear_window(int slot);
 int window_xy(int slot, int row, int col);
@@ -126,6 +147,11 @@ uint16_t window_getchx(int slot);
 uint16_t window_getche(int slot);
 // Reads keys with window_getche until the character ch comes; others are ignored.
 void wait_for_character(int slot, int ch);
+// The column of the window's cursor, as its writes and reads leave it.
+int window_column(int slot);
+// Blanks the cell before the window's cursor and moves the cursor onto it (at
+// the first column it stays and blanks that one).
+void window_step_back(int slot);
 void screen_puts(int row, int col, const char *s, int attribute);
 void screen_putc(int row, int col, int ch, int attribute);
 
@@ -162,18 +188,18 @@ int read_text_char(FILE *f);
 char *read_text_line(char *line, int size, FILE *f);
 
 // ---- help pages ---------------------------------------------------------------
-constexpr int HELP_LINES = 50;
-constexpr int HELP_LINE_BYTES = 75;
 void load_help_file(const char *file_name, char help_lines[][HELP_LINE_BYTES]);
 void help_page_lines(char help_lines[][HELP_LINE_BYTES], int page, int *first, int *last);
 // Writes the lines of a page into window 4 from its first row.
 void write_help_page(char help_lines[][HELP_LINE_BYTES], int page);
-#ifdef KIT_VARIANT_A
+// The question programs' help: window 4 shown in style 3 over the screen with
+// the page, until the Space bar; then the window is removed.
 void show_help_page(char help_lines[][HELP_LINE_BYTES], int page);
-#else
+// The menus' help: the page written into window 4 as it stands, until the
+// Space bar; returns the Space bar's character.
 int show_help_text(int page, char help_lines[][HELP_LINE_BYTES]);
+// A menu's help window made, shown with page 0 until the Space bar, released.
 void menu_help(char help_lines[][HELP_LINE_BYTES]);
-#endif
 // Reads the decimal number at the start of s as the suite's text files write
 // their fields: leading blanks skipped, up to the first non-digit; 0 if none.
 int field_number(const char *s);

@@ -25,5 +25,5 @@ void printer_notice(const char *notice)
     window_puts(9, notice, ATTR_RED);
     window_xy(9, 2, 2);
     window_puts(9, "<Space Bar to Continue>", ATTR_RED);
-    wait_space();
+    wait_for_character(0, ' ');
 }

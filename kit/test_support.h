@@ -4,6 +4,7 @@
 // not see, so it is sent to standard error inside the dying child).
 #pragma once
 
+#include "data/content.h"
 #include "kit/kit.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -20,7 +21,7 @@ protected:
     {
         if (!platform_started()) {
             headless_use(3);
-            start_up_checks(PROGRAM_VORTEST);
+            start_up_checks(PROGRAM_VORTEST, TEST_WORK_BUFFERS);
         }
     }
     void SetUp() override
@@ -30,9 +31,7 @@ protected:
             w = window_slot{};
         }
         highlight_mode = 0;
-#ifdef KIT_VARIANT_A
         degree_pending = 0;
-#endif
         headless_clear_keys();
         clear_screen();
     }

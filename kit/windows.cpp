@@ -10,9 +10,8 @@
 
 window_slot window_table[WINDOW_SLOTS];
 int highlight_mode = 0;
-#ifdef KIT_VARIANT_A
 int degree_pending = 0;
-#endif
+window_style kit_style = PLAIN_WINDOW_STYLE;
 
 namespace {
 
@@ -108,9 +107,7 @@ uint16_t read_key(window_slot &w, int slot, bool echo)
     if (ch == 0) return key;
     if (echo) {
         if (ch == 8) {
-            if (w.cur_col > 0) w.cur_col--;
-            window_xy(slot, w.cur_row, w.cur_col);
-            put_cell(w.top + w.cur_row + 1, w.left + w.cur_col + 1, ' ', 7);
+            window_step_back(slot);
         } else if (ch != 13) {
             if (w.left + w.cur_col + 1 < w.right) {
                 put_cell(w.top + w.cur_row + 1, w.left + w.cur_col + 1, ch, 7);
@@ -148,11 +145,7 @@ void make_window(int slot, const char *title, int top, int left, int bottom, int
     w.cur_row = w.cur_col = 0;
 }
 
-#ifdef KIT_VARIANT_A
-void show_window(int slot, int style) { show(slot, style); }
-#else
-void show_window(int slot) { show(slot, 1); }
-#endif
+void show_window(int slot, int style) { show(slot, kit_style.border_styles ? style : 1); }
 
 void remove_window(int slot, int release)
 {
@@ -196,16 +189,15 @@ int window_putchar(int slot, int ch, int attribute)
     case '{': highlight_mode = 1; return 1;
     case '}': highlight_mode = 0; return 1;
     case '@': highlight_mode = 2; return 1;
-#ifdef KIT_VARIANT_A
-    case '~': degree_pending = 1; return 1;
-#endif
+    case '~':
+        if (!kit_style.degree_markup) break;
+        degree_pending = 1;
+        return 1;
     }
-#ifdef KIT_VARIANT_A
     if (degree_pending && ch == '1') {
         ch = 248;
         degree_pending = 0;
     }
-#endif
     if (highlight_mode == 1)
         attribute = 112;
     else if (highlight_mode == 2)
@@ -221,6 +213,16 @@ int window_putchar(int slot, int ch, int attribute)
     }
     window_xy(slot, w.cur_row, w.cur_col);
     return 1;
+}
+
+int window_column(int slot) { return window_table[slot].cur_col; }
+
+void window_step_back(int slot)
+{
+    window_slot &w = window_table[slot];
+    if (w.cur_col > 0) w.cur_col--;
+    window_xy(slot, w.cur_row, w.cur_col);
+    put_cell(w.top + w.cur_row + 1, w.left + w.cur_col + 1, ' ', 7);
 }
 
 void window_puts(int slot, const char *s, int attribute)

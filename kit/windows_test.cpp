@@ -1,4 +1,4 @@
-// Text windows, variant A (the question programs' kit).
+// Text windows as the question programs draw them: border styles and the degree-sign markup.
 #include "kit/test_support.h"
 #include "platform/keys.h"
 
@@ -255,6 +255,28 @@ TEST_F(Windows, RemovingWithReleaseGivesUpTheBufferAndMakingAgainReusesTheSlot)
     make_window(4, "", 3, 7, 23, 73, 1);
     make_window(4, "", 3, 7, 23, 73, 1);  // a second make gives up the first buffer (LeakSanitizer sees it)
     EXPECT_NE(window_table[4].save_buffer, nullptr);
+}
+
+// A field takes back its last character: the cell before the cursor is blanked
+// and the cursor stands on it; at the first column the cursor stays.
+TEST_F(Windows, SteppingBackBlanksTheCellBeforeTheCursor)
+{
+    make_window(1, "", 5, 10, 7, 30, 1);
+    show_window(1, 1);
+    window_xy(1, 0, 0);
+    window_puts(1, "abc", 7);
+    EXPECT_EQ(window_column(1), 3);
+    window_step_back(1);
+    EXPECT_EQ(window_column(1), 2);
+    EXPECT_EQ(cells(6, 11, 4), "ab  ");
+    window_step_back(1);
+    window_step_back(1);
+    window_step_back(1);
+    EXPECT_EQ(window_column(1), 0);
+    EXPECT_EQ(cells(6, 11, 4), "    ");
+    EXPECT_EQ(ch(6, 10), 179) << "the frame stays";
+    window_puts(1, "x", 7);
+    EXPECT_EQ(cells(6, 11, 2), "x ") << "the cursor stood on the first column";
 }
 
 TEST_F(Windows, ClearWindowBlanksTheInteriorOnly)

@@ -1,7 +1,7 @@
 // The main menu of the suite: on every pass the score file is read, the
 // student's name and session status shown, the options the status allows
 // marked, and the chosen program started.
-#include "data/picture.h"
+#include "present/picture.h"
 #include "data/score.h"
 #include "kit/kit.h"
 #include "menus.h"
@@ -87,7 +87,7 @@ void opening_screens()
 [[noreturn]] void run_main_menu(bool opening)
 {
     lock_workspace();  // before the screen is taken: a second copy here says so plainly
-    start_up_checks(opening ? PROGRAM_VORSTART : PROGRAM_VORMENU);
+    start_up_checks(opening ? PROGRAM_VORSTART : PROGRAM_VORMENU, HELP_WORK_BUFFERS);
     load_help_file("menu1.hlp", help_line_buffer());
     if (opening) opening_screens();
     const status_entry *allowed = &status_table[0];

@@ -2,6 +2,4 @@
 // skill-builder menu returns to.
 #include "menus.h"
 
-void wait_space() {}
-
 int main() { run_main_menu(false); }

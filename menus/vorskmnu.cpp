@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 
-void wait_space() {}
-
 namespace {
 
 struct skill_option {
@@ -28,7 +26,7 @@ const int skill_rows[3] = {3, 5, 7};
 int main()
 {
     lock_workspace();  // before the screen is taken: a second copy here says so plainly
-    start_up_checks(PROGRAM_VORSKMNU);
+    start_up_checks(PROGRAM_VORSKMNU, HELP_WORK_BUFFERS);
     load_help_file("menu1.hlp", help_line_buffer());
     for (;;) {
         clear_screen();

@@ -2,6 +2,4 @@
 // main menu.
 #include "menus.h"
 
-void wait_space() {}
-
 int main() { run_main_menu(true); }

@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-void wait_space() {}
-
 namespace {
 
 constexpr int MAX_NAME = 22;
@@ -61,15 +59,6 @@ void show_progress_word(const char *word)
     window_puts(9, word, ATTR_LIGHT_RED);
 }
 
-// Blanks the cell before window 1's cursor and moves the cursor onto it.
-void step_back_in_field()
-{
-    window_slot &w = window_table[1];
-    if (w.cur_col > 0) w.cur_col--;
-    window_xy(1, w.cur_row, w.cur_col);
-    screen_putc(w.top + w.cur_row + 1, w.left + w.cur_col + 1, ' ', ATTR_NORMAL);
-}
-
 // Reads the name into name; false when the student pressed Esc.
 bool enter_name(char *name)
 {
@@ -79,7 +68,7 @@ bool enter_name(char *name)
     int length = 0;
     name[0] = 0;
     while (length < MAX_NAME) {
-        int column_before = window_table[1].cur_col;
+        int column_before = window_column(1);
         uint16_t key = window_getchx(1);
         int ch = key & 0xFF;
         if (ch == 13) break;
@@ -88,12 +77,12 @@ bool enter_name(char *name)
             if (length > 0) name[--length] = 0;
         } else if (ch == 0) {
             if (length > 0) name[--length] = 0;
-            step_back_in_field();
+            window_step_back(1);
         } else if (ch >= 32 && ch <= 122) {
             name[length++] = static_cast<char>(ch);
             name[length] = 0;
-        } else if (window_table[1].cur_col > column_before) {
-            step_back_in_field();  // not a name character: take its echo back
+        } else if (window_column(1) > column_before) {
+            window_step_back(1);  // not a name character: take its echo back
         }
     }
     return true;
@@ -104,7 +93,7 @@ bool enter_name(char *name)
 int main()
 {
     lock_workspace();  // before the screen is taken: a second copy here says so plainly
-    start_up_checks(PROGRAM_VORNAME);
+    start_up_checks(PROGRAM_VORNAME, NO_WORK_BUFFERS);
     char name[MAX_NAME + 1];
     for (;;) {
         draw_dialog();

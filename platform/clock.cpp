@@ -2,6 +2,7 @@
 // typed meanwhile.
 #include "core.h"
 
+#include <poll.h>
 #include <ctime>
 
 using namespace core;
@@ -31,3 +32,9 @@ void clock_sleep_until(time_t t)
     }
 }
 
+
+void clock_sleep_ms_after(long long since, int ms)
+{
+    platform_present();
+    for (long long left; (left = since + ms - clock_monotonic_ms()) > 0;) poll(nullptr, 0, static_cast<int>(left));
+}

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-void wait_space() {}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const std::vector<key_sequence> table = merge_key_sequences({{"\033[25~", 0x4300}, {"\033Ot", 0x3F00}});

@@ -75,6 +75,9 @@ bool printer_close();              // hands the job over; false if it failed
 time_t clock_seconds();
 long long clock_monotonic_ms();  // for bounding waits: never jumps, not the time of day
 void clock_sleep_until(time_t t);  // the screen is brought up to date first
+// Sleeps until ms milliseconds of clock_monotonic_ms after since; the screen is
+// brought up to date first, and keys typed meanwhile wait to be read.
+void clock_sleep_ms_after(long long since, int ms);
 
 // ---- programs --------------------------------------------------------------
 // Programs are named as on the PC ("vortest.exe"); the loader drops ".exe" and

@@ -9,8 +9,6 @@
 #include <fstream>
 #include <sys/stat.h>
 
-void wait_space() {}
-
 namespace {
 
 using Platform = KitTest;
@@ -89,6 +87,22 @@ TEST_F(Platform, KeysTypedWhileSleepingStayInTheTypeAheadBuffer)
     clock_sleep_until(clock_seconds() + 5);
     EXPECT_EQ(get_key() & 0xFF, 'a');
     EXPECT_EQ(get_key() & 0xFF, 'b');
+}
+
+// A short pause on the monotonic clock: the screen is sent first, the time has
+// passed on waking, and typed keys are still there to be read.
+TEST_F(Platform, AShortPauseShowsTheScreenWaitsItsTimeAndKeepsKeys)
+{
+    headless_push_text("z");
+    int presents = headless_present_count();
+    long long since = clock_monotonic_ms();
+    clock_sleep_ms_after(since, 30);
+    EXPECT_GE(clock_monotonic_ms(), since + 30);
+    EXPECT_GT(headless_present_count(), presents);
+    EXPECT_EQ(get_key() & 0xFF, 'z');
+    long long before = clock_monotonic_ms();
+    clock_sleep_ms_after(before - 1000, 30);  // a time already past does not wait
+    EXPECT_LT(clock_monotonic_ms(), before + 1000);
 }
 
 TEST_F(Platform, ModeFourHasItsOwnTextGridAndModeThreeComesBackClear)

@@ -1,5 +1,5 @@
 #include "graph.h"
-#include "data/picture.h"
+#include "present/picture.h"
 #include "kit/kit.h"
 #include "platform/platform.h"
 

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-void wait_space() {}
-
 namespace {
 
 char lines[TEST_PASSAGE_LINES][PASSAGE_LINE_BYTES];

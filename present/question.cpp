@@ -5,6 +5,17 @@ const char *const letter_marks[9] = {" ", "A ", "B ", "C ", "D ", "F ", "G ", "H
 const char *const test_topic_names[4] = {" ", " DATA REPRESENTATION   ", " RESEARCH SUMMARIES    ",
                                          " CONFLICTING VIEWPOINTS"};
 
+void start_question_program(suite_program program, const work_buffer_sizes &buffers,
+                            char (*&question_lines)[QUESTION_LINE_BYTES], char (*&help_lines)[HELP_LINE_BYTES],
+                            char (*&passage_lines)[PASSAGE_LINE_BYTES])
+{
+    start_up_checks(program, buffers);
+    question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
+    help_lines = help_line_buffer();
+    passage_lines = reinterpret_cast<char (*)[PASSAGE_LINE_BYTES]>(work_buffers[2]);
+    scroll_top = 3, scroll_left = 4, scroll_bottom = 8, scroll_right = 74;
+}
+
 void make_question_windows(const char *title, int status_top)
 {
     clear_screen();

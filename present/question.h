@@ -12,6 +12,13 @@ extern const char *const letter_marks[9];
 // The passage kinds of the test by topic_number, 23 characters each.
 extern const char *const test_topic_names[4];
 
+// The start of a question program: the start-up checks with its work buffers
+// (buffers: the question lines, the help lines, the passage lines, in that
+// order), its three tables pointed at them, and the passage strip made the
+// scroll region.
+void start_question_program(suite_program program, const work_buffer_sizes &buffers,
+                            char (*&question_lines)[QUESTION_LINE_BYTES], char (*&help_lines)[HELP_LINE_BYTES],
+                            char (*&passage_lines)[PASSAGE_LINE_BYTES]);
 // The screen cleared and the windows of the question screen made: 0 the frame
 // with the program's title, 1 the question text, 7 the passage strip, 4 help
 // and pager, 6 the SESSION STATUS window with its top row at status_top, 8

@@ -5,8 +5,6 @@
 
 #include <fstream>
 
-void wait_space() {}
-
 namespace {
 
 class Analysis : public KitTest {

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <unistd.h>
 
-void wait_space() {}
-
 namespace {
 size_t report_bytes = 0;
 void count_bytes(const char *, size_t n) { report_bytes += n; }

@@ -14,8 +14,6 @@
 #include <sys/un.h>
 #include <time.h>
 
-void wait_space() {}
-
 namespace {
 
 constexpr int HANG_MS = 3000;

@@ -14,8 +14,6 @@
 #include <unistd.h>
 #include <vector>
 
-void wait_space() {}
-
 namespace {
 
 namespace fs = std::filesystem;

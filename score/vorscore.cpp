@@ -8,7 +8,6 @@
 #include "platform/platform.h"
 
 #include <cstdlib>
-#include <poll.h>
 #include <time.h>
 
 namespace {
@@ -91,14 +90,6 @@ int show_topic_table()
 void to_printer(const char *bytes, size_t n) { printer_write(bytes, n); }
 
 
-// Keeps the screen as it is until ms milliseconds after since. Keys typed
-// meanwhile wait to be read.
-void keep_shown(long long since, int ms)
-{
-    platform_present();
-    for (long long left; (left = since + ms - clock_monotonic_ms()) > 0;) poll(nullptr, 0, static_cast<int>(left));
-}
-
 void print_report()
 {
     long long shown = clock_monotonic_ms();
@@ -115,22 +106,17 @@ void print_report()
     }
     // The spooler takes the report in a few milliseconds: without a moment's
     // pause the notice would never be seen.
-    keep_shown(shown, PRINTING_SHOWN_MS);
+    clock_sleep_ms_after(shown, PRINTING_SHOWN_MS);
     if (!printed) printer_notice("   PRINTING FAILED");  // the spooler would not take the job
     remove_window(PRINTER_WINDOW, 0);
 }
 
 }  // namespace
 
-void wait_space()
-{
-    wait_for_character(RESULT_WINDOW, ' ');
-}
-
 int main()
 {
     lock_workspace();  // before the screen is taken: a second copy here says so plainly
-    start_up_checks(PROGRAM_VORSCORE);
+    start_up_checks(PROGRAM_VORSCORE, HELP_WORK_BUFFERS);
     clear_tallies();
     clear_screen();
     set_cursor(0, 0);

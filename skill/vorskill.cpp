@@ -15,13 +15,12 @@
 #include "present/question.h"
 #include "present/graph_labels.h"
 #include "present/passage.h"
-#include "tutor/two_try.h"
+#include "coach/topic_results.h"
+#include "coach/two_try.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-void wait_space() {}
 
 namespace {
 
@@ -43,25 +42,19 @@ int current_file, current_index, current_line;
 
 // The one-row SESSION STATUS table of the kind being drilled; every message
 // waits for the Space bar.
-void show_topic_results(int message, char[][HELP_LINE_BYTES])
+const topic_results_layout skill_results = {
+    "                                         CORRECT",
+    "  TOPIC                  QUESTIONS    try 1   try 2",
+    " %s     %2d        %2d      %2d",
+    skill_topic_names,
+    5,
+    14,
+    false,
+};
+
+void show_skill_results(int message, char[][HELP_LINE_BYTES])
 {
-    show_window(STATUS_WINDOW, 2);
-    clear_window(STATUS_WINDOW);
-    window_xy(STATUS_WINDOW, 0, 0);
-    window_puts(STATUS_WINDOW, "                                         CORRECT", ATTR_NORMAL);
-    window_xy(STATUS_WINDOW, 1, 0);
-    window_puts(STATUS_WINDOW, "  TOPIC                  QUESTIONS    try 1   try 2", ATTR_NORMAL);
-    char line[64];
-    snprintf(line, sizeof line, " %s     %2d        %2d      %2d", skill_topic_names[skill_kind],
-             questions_seen[skill_kind], correct_on_try[skill_kind][1], correct_on_try[skill_kind][2]);
-    window_xy(STATUS_WINDOW, 3, 0);
-    window_puts(STATUS_WINDOW, line, ATTR_LIGHT_MAGENTA);
-    window_xy(STATUS_WINDOW, 5, 17);
-    window_puts(STATUS_WINDOW, results_messages[message], ATTR_LIGHT_RED);
-    window_xy(STATUS_WINDOW, 6, 14);
-    window_puts(STATUS_WINDOW, "<SPACE BAR> CONTINUE", ATTR_NORMAL);
-    wait_for_character(0, ' ');
-    remove_window(STATUS_WINDOW, 0);
+    show_topic_results(skill_results, skill_kind, skill_kind, message);
 }
 
 // An argument that is a decimal number from low to high, else -1.
@@ -96,7 +89,7 @@ void load_skill_file(int file)
 
 [[noreturn]] void last_question()
 {
-    show_topic_results(RESULTS_LAST_QUESTION, help_lines);
+    show_skill_results(RESULTS_LAST_QUESTION, help_lines);
     exit(EXIT_BACK);
 }
 
@@ -120,18 +113,14 @@ void set_up_question_routine()
     two_try.graph_labels = skill_graph_labels;
     two_try.graph_title = GRAPH_TITLE;
     two_try.hint_left = 31;
-    two_try.show_topic_results = show_topic_results;
+    two_try.show_topic_results = show_skill_results;
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    start_up_checks(PROGRAM_VORSKILL);
-    question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
-    help_lines = help_line_buffer();
-    passage_lines = reinterpret_cast<char (*)[PASSAGE_LINE_BYTES]>(work_buffers[2]);
-    scroll_top = 3, scroll_left = 4, scroll_bottom = 8, scroll_right = 74;
+    start_question_program(PROGRAM_VORSKILL, SKILL_WORK_BUFFERS, question_lines, help_lines, passage_lines);
     passage_table_lines = SKILL_PASSAGE_LINES;
     loaded_passage = 0;
 

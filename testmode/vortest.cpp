@@ -16,8 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 
-void wait_space() {}
-
 namespace {
 
 const char key_hint[] = " <ESC> EXIT :  <F1> HELP :  <F3> PREVIOUS :  <F7> TIME :  <F8> STATUS";
@@ -263,11 +261,7 @@ int main()
     clock_shown = true;
     loaded_passage = -1;
     lock_workspace();  // before the screen is taken: a second copy here says so plainly
-    start_up_checks(PROGRAM_VORTEST);
-    question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
-    help_lines = help_line_buffer();
-    passage_lines = reinterpret_cast<char (*)[PASSAGE_LINE_BYTES]>(work_buffers[2]);
-    scroll_top = 3, scroll_left = 4, scroll_bottom = 8, scroll_right = 74;
+    start_question_program(PROGRAM_VORTEST, TEST_WORK_BUFFERS, question_lines, help_lines, passage_lines);
 
     make_screen();
     load_help_file("vor_s.hlp", help_lines);

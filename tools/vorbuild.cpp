@@ -50,8 +50,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-void wait_space() {}
-
 namespace {
 
 constexpr int QUESTIONS_PER_FILE = 10;

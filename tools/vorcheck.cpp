@@ -27,7 +27,7 @@
 //
 // Exit status 0 when there is nothing to report, 1 otherwise.
 #include "data/content.h"
-#include "data/picture.h"
+#include "present/picture.h"
 #include "kit/kit.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -42,8 +42,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-void wait_space() {}
 
 namespace {
 
@@ -191,12 +189,12 @@ bool ends_line(const char *s)
 }
 
 // The screen cells a stored line takes (its line end not counted).
-int cells(const char *s, bool variant_a)
+int cells(const char *s, bool degree_markup)
 {
     int n = 0;
     for (; *s && *s != '\n'; s++) {
         if (*s == '{' || *s == '}' || *s == '@') continue;
-        if (variant_a && *s == '~') continue;
+        if (degree_markup && *s == '~') continue;
         n++;
     }
     return n;
@@ -259,7 +257,7 @@ loaded_lines map_lines(const char *name, char (*table)[W], int entries, int max_
 
 // '{' and '@' must be closed by '}' on the same line; '~' stands only directly
 // before '1' (in the question programs; elsewhere it is no markup at all).
-void check_markup(const loaded_lines &l, int entry, const char *s, bool variant_a)
+void check_markup(const loaded_lines &l, int entry, const char *s, bool degree_markup)
 {
     int mode = 0;
     char opened = 0;
@@ -274,7 +272,7 @@ void check_markup(const loaded_lines &l, int entry, const char *s, bool variant_
             }
             mode = 0;
         } else if (*c == '~') {
-            if (!variant_a) {
+            if (!degree_markup) {
                 report(l.name, l.file_line[entry],
                        "'~' is no markup in this file's programs: it shows as a tilde, not a degree sign");
                 return;
@@ -291,10 +289,10 @@ void check_markup(const loaded_lines &l, int entry, const char *s, bool variant_
                opened == '{' ? "in reverse video" : "yellow");
 }
 
-void check_cells(const loaded_lines &l, int entry, const char *s, bool variant_a, int max_cells, const char *window)
+void check_cells(const loaded_lines &l, int entry, const char *s, bool degree_markup, int max_cells, const char *window)
 {
     if (!l.whole[entry]) return;  // reported as too long
-    int n = cells(s, variant_a);
+    int n = cells(s, degree_markup);
     if (n > max_cells)
         report(l.name, l.file_line[entry],
                "%d cells %s the %d columns of the %s: the line end is lost and the text after it is dropped",
@@ -710,7 +708,7 @@ char help_table[HELP_LINES][HELP_LINE_BYTES];
 
 struct help_rule {
     const char *name;
-    bool variant_a;  // shown by the question programs (markup '~')
+    bool degree_markup;  // shown by the question programs (markup '~')
     int rows, max_cells;
     int pages_shown;  // how many pages, from page 0, its programs show
     const char *window;
@@ -739,7 +737,7 @@ void check_help(const help_rule &rule)
     loaded_lines l = map_lines(name, help_table, loaded, HELP_LINE_CHARS);
     if (entries > HELP_MAX_LINES)
         report(name, 0, "%d lines, at most %d: the rest is never loaded", entries, HELP_MAX_LINES);
-    for (int i = 2; i <= loaded; i++) check_markup(l, i, help_table[i], rule.variant_a);
+    for (int i = 2; i <= loaded; i++) check_markup(l, i, help_table[i], rule.degree_markup);
 
     const char *index = help_table[1];
     for (int f = 0; f < 18; f++)
@@ -766,7 +764,7 @@ void check_help(const help_rule &rule)
         if (rows > rule.rows)
             report(name, l.file_line[first], "page %d has %d lines; the %s shows %d rows", page, rows, rule.window,
                    rule.rows);
-        for (int i = first; i <= last; i++) check_cells(l, i, help_table[i], rule.variant_a, rule.max_cells, rule.window);
+        for (int i = first; i <= last; i++) check_cells(l, i, help_table[i], rule.degree_markup, rule.max_cells, rule.window);
     }
 }
 
@@ -914,7 +912,8 @@ int main(int argc, char **argv)
         return 2;
     }
     headless_use(3);
-    start_up_checks(PROGRAM_VORSTART);
+    start_up_checks(PROGRAM_VORSTART, HELP_WORK_BUFFERS);
+    kit_style = QUESTION_WINDOW_STYLE;  // every text as the question programs write it, "~1" as the degree sign
 
     for (int f = 1; f <= test_set.files; f++) check_question_file(test_set, f);
     check_key_lengths(test_set);

@@ -11,13 +11,11 @@
 #include "present/question.h"
 #include "present/graph_labels.h"
 #include "present/passage.h"
-#include "tutor/topic_results.h"
-#include "tutor/two_try.h"
+#include "coach/topic_results.h"
+#include "coach/two_try.h"
 
 #include <cstdio>
 #include <cstdlib>
-
-void wait_space() {}
 
 namespace {
 
@@ -48,7 +46,7 @@ void save_scores()
 // The walk has run out of questions: the table, Esc, the score file.
 [[noreturn]] void last_question()
 {
-    show_topic_results(RESULTS_LAST_QUESTION, help_lines);
+    show_tutorial_results(RESULTS_LAST_QUESTION, help_lines);
     leave();
 }
 
@@ -82,7 +80,7 @@ void set_up_question_routine()
     two_try.graph_labels = test_graph_labels;
     two_try.graph_title = GRAPH_TITLE_INDENTED;
     two_try.hint_left = 1;
-    two_try.show_topic_results = show_topic_results;
+    two_try.show_topic_results = show_tutorial_results;
 }
 
 }  // namespace
@@ -90,11 +88,7 @@ void set_up_question_routine()
 int main()
 {
     lock_workspace();  // before the screen is taken: a second copy here says so plainly
-    start_up_checks(PROGRAM_VORTUTOR);
-    question_lines = reinterpret_cast<char (*)[QUESTION_LINE_BYTES]>(work_buffers[0]);
-    help_lines = help_line_buffer();
-    passage_lines = reinterpret_cast<char (*)[PASSAGE_LINE_BYTES]>(work_buffers[2]);
-    scroll_top = 3, scroll_left = 4, scroll_bottom = 8, scroll_right = 74;
+    start_question_program(PROGRAM_VORTUTOR, TEST_WORK_BUFFERS, question_lines, help_lines, passage_lines);
     loaded_passage = 0;
 
     make_screen();
@@ -105,7 +99,7 @@ int main()
     int q = 1;
     while (q <= QUESTION_COUNT && scores.answer_codes[q - 1] != ANSWER_UNSEEN) q++;
     if (q > QUESTION_COUNT) {
-        show_topic_results(RESULTS_TEST_COMPLETED, help_lines);
+        show_tutorial_results(RESULTS_TEST_COMPLETED, help_lines);
         exit(EXIT_BACK);
     }
     check_scores_writable();  // before the first answer, not after the last

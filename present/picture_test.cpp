@@ -1,13 +1,11 @@
 // Pictures: graph records painted into display memory, and the logo shown for
 // five to six seconds of the clock.
-#include "data/picture.h"
+#include "present/picture.h"
 #include "kit/test_support.h"
 
 #include <fstream>
 #include <map>
 #include <vector>
-
-void wait_space() {}
 
 namespace {
 

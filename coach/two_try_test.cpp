@@ -4,9 +4,9 @@
 #include "kit/test_support.h"
 #include "platform/keys.h"
 #include "present/passage.h"
-#include "tutor/question_fixture.h"
-#include "tutor/topic_results.h"
-#include "tutor/two_try.h"
+#include "coach/question_fixture.h"
+#include "coach/topic_results.h"
+#include "coach/two_try.h"
 
 #include <cstdio>
 #include <deque>
@@ -15,8 +15,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-void wait_space() {}
 
 namespace {
 
@@ -110,7 +108,7 @@ void set_up_for_tutorial()
     two_try.graph_labels = test_graph_labels;
     two_try.graph_title = GRAPH_TITLE_INDENTED;
     two_try.hint_left = 1;
-    two_try.show_topic_results = show_topic_results;
+    two_try.show_topic_results = show_tutorial_results;
 }
 
 // The Skill Builder's differences that the routine itself sees.
@@ -237,7 +235,7 @@ TEST_P(Counts, ByTopicAndTry)
             }
         },
         {SPACE}));
-    show_topic_results(RESULTS_DURING_QUESTION, help_table);
+    show_tutorial_results(RESULTS_DURING_QUESTION, help_table);
 }
 
 const uint16_t A = 'a' | 30 << 8, B = 'b' | 48 << 8, C = 'c' | 46 << 8, D = 'd' | 32 << 8;
@@ -808,7 +806,7 @@ TEST_F(TwoTry, ResultsTableLayoutAndClosingKeys)
                 EXPECT_EQ(text(23, 11 + c.closing_row_col, static_cast<int>(strlen(c.closing_text))), c.closing_text);
             },
             closing_keys));
-        show_topic_results(c.message, help_table);
+        show_tutorial_results(c.message, help_table);
         EXPECT_EQ(screen_cells(), before);
     }
 }

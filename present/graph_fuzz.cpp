@@ -1,7 +1,8 @@
-// Fuzz target: the graph reader on any bytes. Display memory must come out as
+// Fuzz target: the graph display on any bytes. Display memory must come out as
 // the records say: cleared, then at most 16000 records, each storing its byte
 // (255 when the record is cut short) at its offset when that is below 16384.
-#include "data/picture.h"
+#include "data/content.h"
+#include "present/picture.h"
 #include "kit/kit.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -11,8 +12,6 @@
 #include <cstring>
 #include <unistd.h>
 
-void wait_space() {}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool started = false;
@@ -20,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         char tmpl[] = "/tmp/graph_fuzz.XXXXXX";
         if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
         headless_use(3);
-        start_up_checks(PROGRAM_VORTEST);
+        start_up_checks(PROGRAM_VORTEST, TEST_WORK_BUFFERS);
         started = true;
     }
     FILE *f = fopen("vors01.g2", "wb");

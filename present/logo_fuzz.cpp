@@ -1,7 +1,7 @@
 // Fuzz target: the logo reader on any bytes. It shows the first 16384 bytes
 // (255 for each byte a short file lacks), waits on the clock and comes back to
 // the text mode; the bytes after the text page still hold the logo.
-#include "data/picture.h"
+#include "present/picture.h"
 #include "kit/kit.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -11,8 +11,6 @@
 #include <cstring>
 #include <unistd.h>
 
-void wait_space() {}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool started = false;
@@ -20,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         char tmpl[] = "/tmp/logo_fuzz.XXXXXX";
         if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
         headless_use(3);
-        start_up_checks(PROGRAM_VORSTART);
+        start_up_checks(PROGRAM_VORSTART, HELP_WORK_BUFFERS);
         started = true;
     }
     FILE *f = fopen(LOGO_FILE_NAME, "wb");

@@ -1,0 +1,2 @@
+// A test drives the whole system and may include from anywhere.
+#include "score/analysis.h"

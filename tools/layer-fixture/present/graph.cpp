@@ -1,0 +1,3 @@
+#include "data/picture.h"
+#include "kit/kit.h"
+#include "platform/screen.h"

@@ -1,0 +1,2 @@
+#include "present/graph.h"
+#include "score/analysis.h"

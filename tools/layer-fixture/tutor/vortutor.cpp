@@ -1,0 +1,2 @@
+// One program's folder using another's.
+#include "skill/drill.h"
