@@ -4,8 +4,7 @@
 // cases end the terminal in the ways real ones end (the window closed, Ctrl-C,
 // a signal to the menu) while another program of the suite runs, and look at
 // what is left: the score file, the processes, the terminal.
-#include "fixture.h"
-#include "harness.h"
+#include "e2e/base.h"
 
 #include <gtest/gtest.h>
 
@@ -56,22 +55,15 @@ std::vector<pid_t> children_of(pid_t pid)
     return pids;
 }
 
-class Suite : public ::testing::Test {
+// The case's folder is the student's home.
+class Suite : public program_test {
 protected:
-    std::string dir;        // the student's home
     std::string workspace;  // where the launcher puts the content and the score file
-    session s;
 
     void SetUp() override
     {
-        dir = make_temp_dir(temp_base(60) + "/suite_e2e.XXXXXX");
-        ASSERT_FALSE(dir.empty());
+        ASSERT_TRUE(make_dir("suite_e2e", 60));
         workspace = dir + "/data/vorscience";
-    }
-    void TearDown() override
-    {
-        stop_session(s);
-        remove_dir(dir);
     }
 
     ::testing::AssertionResult start(const std::string &term = "vt100")
@@ -83,16 +75,6 @@ protected:
         l.environment = {"XDG_DATA_HOME=" + dir + "/data", "TERM=" + term};
         if (!start_session(s, l)) return ::testing::AssertionFailure() << s.error;
         return shows(PROMPT, 15000);
-    }
-    ::testing::AssertionResult shows(const std::string &text, int timeout_ms = DEFAULT_TIMEOUT_MS)
-    {
-        if (!wait_for_text(s, text, timeout_ms)) return ::testing::AssertionFailure() << s.error;
-        return ::testing::AssertionSuccess();
-    }
-    ::testing::AssertionResult gone(const std::string &text)
-    {
-        if (!wait_for_text_gone(s, text)) return ::testing::AssertionFailure() << s.error;
-        return ::testing::AssertionSuccess();
     }
     // From the title screen to the main menu.
     ::testing::AssertionResult to_menu()

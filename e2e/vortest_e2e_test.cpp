@@ -6,8 +6,7 @@
 // the clock stands still at a time read from a file that the test rewrites, so
 // every jump of the clock is exact and costs no waiting. A few cases run on the
 // real clock to see it tick by itself.
-#include "e2e/fixture.h"
-#include "e2e/harness.h"
+#include "e2e/base.h"
 #include "e2e/kill_walk.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +36,8 @@ namespace {
 constexpr int NAME_ROW = 1, STUDENT_COL = 3, NAME_COL = 12;
 constexpr int CLOCK_ROW = 1, CLOCK_COL = 56, CLOCK_WIDTH = 16;
 constexpr int STRIP_TOP = 3, STRIP_ROWS = 6, STRIP_COL = 4, STRIP_WIDTH = 71;  // inside the strip's frame
-constexpr int QUESTION_ROW = 10, QUESTION_COL = 3, NUMBER_COL = 13, GRAPH_HINT_COL = 25, GRAPH_HINT_WIDTH = 30;
-constexpr int TEXT_TOP = 11, TEXT_ROWS = 11, TEXT_COL = 3, TEXT_WIDTH = 73;
-constexpr int LETTER_ROW = 22, SELECTOR_ROW = 23, KEY_HINT_ROW = 24;
+constexpr int DIGITS_COL = 13, GRAPH_HINT_COL = 25, GRAPH_HINT_WIDTH = 30;  // on NUMBER_ROW
+constexpr int TEXT_TOP = TEXT_ROW, TEXT_ROWS = 11, TEXT_WIDTH = 73;
 constexpr int BOX_COLS[5] = {3, 9, 15, 21, 27};  // SKIP and the four answers
 constexpr int PASSAGE_HINT_ROW = 23, PASSAGE_HINT_COL = 34;
 // The pop-up of the help pages and the pager: rows 3-24, columns 4-77, framed.
@@ -50,17 +48,6 @@ constexpr int STATUS_LINE_ROW = 18, STATUS_LINE_COL = 11;  // the notices
 constexpr int STATUS_TIME_COL = 28;                        // the time, on the same row
 constexpr int COUNT_ROW = 19, COUNT_COL = 25;              // viewed, answered, skipped
 constexpr int STATUS_PROMPT_ROW = 23, CONTINUE_COL = 26, REVIEW_COL = 18;
-
-// Palette indices as the terminal shows the program's colours.
-constexpr int CYAN = 6;
-constexpr int LIGHT_GREY = 7;
-constexpr int LIGHT_RED = 9;
-constexpr int YELLOW = 11;
-constexpr int LIGHT_MAGENTA = 13;
-constexpr int WHITE = 15;
-
-constexpr int LEFT_NORMALLY = 157;  // exit(-99)
-constexpr int FAILED = 99;
 
 const char TITLE[] = " VOR SCIENCE - [Test Mode] ";
 const char KEY_HINT[] = " <ESC> EXIT :  <F1> HELP :  <F3> PREVIOUS :  <F7> TIME :  <F8> STATUS";
@@ -117,20 +104,6 @@ std::string shown(const std::string &line)
             out += static_cast<char>(c);
     }
     return out;
-}
-
-size_t utf8_length(const std::string &s)
-{
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) n++;
-    return n;
-}
-
-std::string padded(const std::string &text, size_t width)
-{
-    size_t n = utf8_length(text);
-    return n >= width ? text : text + std::string(width - n, ' ');
 }
 
 // The text as a window of that width shows it: cut at its right edge, blanks after.
@@ -236,35 +209,6 @@ const std::string P39 = "123491234912349123491234912349123491234";
 
 // ---- keys ------------------------------------------------------------------------
 
-struct key {
-    std::string text;  // typed characters, when k is NONE
-    VTermKey k = VTERM_KEY_NONE;
-    std::string name;  // for messages
-};
-key typed(const std::string &text) { return {text, VTERM_KEY_NONE, "\"" + text + "\""}; }
-key press(VTermKey k, const std::string &name) { return {"", k, name}; }
-key function_key(int n) { return press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)), "F" + std::to_string(n)); }
-const key ENTER = press(VTERM_KEY_ENTER, "Enter");
-const key ESC = press(VTERM_KEY_ESCAPE, "Esc");
-const key SPACE = typed(" ");
-const key UP = press(VTERM_KEY_UP, "Up");
-const key DOWN = press(VTERM_KEY_DOWN, "Down");
-const key LEFT = press(VTERM_KEY_LEFT, "Left");
-const key RIGHT = press(VTERM_KEY_RIGHT, "Right");
-const key HOME = press(VTERM_KEY_HOME, "Home");
-const key END = press(VTERM_KEY_END, "End");
-const key PGUP = press(VTERM_KEY_PAGEUP, "PgUp");
-const key PGDN = press(VTERM_KEY_PAGEDOWN, "PgDn");
-const key F1 = function_key(1), F3 = function_key(3), F7 = function_key(7), F8 = function_key(8),
-          F9 = function_key(9);
-
-std::vector<key> repeat(const key &k, int times) { return std::vector<key>(static_cast<size_t>(times), k); }
-std::vector<key> operator+(std::vector<key> a, const std::vector<key> &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // ---- the screen --------------------------------------------------------------------
 
 // The box that holds the "X" on the selector row: 0 (SKIP) to 4, -1 for none,
@@ -279,8 +223,8 @@ int x_box(const frame &f)
 
 bool question_on_screen(const frame &f, int q, int box)
 {
-    return frame_text(f, QUESTION_ROW, QUESTION_COL, 10) == "QUESTION: " &&
-           frame_text(f, QUESTION_ROW, NUMBER_COL, 2) == two_digits(q) && (box < 0 ? x_box(f) >= 0 : x_box(f) == box);
+    return frame_text(f, NUMBER_ROW, NUMBER_COL, 10) == "QUESTION: " &&
+           frame_text(f, NUMBER_ROW, DIGITS_COL, 2) == two_digits(q) && (box < 0 ? x_box(f) >= 0 : x_box(f) == box);
 }
 
 // The same text and colours in every cell, but for the listed rectangles
@@ -341,21 +285,18 @@ std::string passage_text(int p, int n, int i)
 
 // ---- the fixture -----------------------------------------------------------------------
 
-class Vortest : public ::testing::Test {
+class Vortest : public program_test {
 public:
-    std::string top;  // holds the working directory and the clock file
-    std::string dir;  // the program's working directory
+    std::string top;  // the case's folder: the working directory and the clock file
     std::string clock_path;
-    session s;
     std::string program = VORTEST_PROGRAM;  // what start() runs
     bool terminal_answers = true;          // false: a terminal that answers no query
 
     void SetUp() override
     {
-        const std::string pattern = temp_base() + "/vortest-e2e-XXXXXX";
-        top = make_temp_dir(pattern);
-        ASSERT_FALSE(top.empty()) << "cannot make a directory from " << pattern;
-        dir = top + "/work";
+        ASSERT_TRUE(make_dir("vortest-e2e"));
+        top = dir;
+        dir = top + "/work";  // the program's working directory
         clock_path = top + "/clock";
         fs::create_directory(dir);
         copy_regular_files(VOR_CONTENT_DIR, dir);
@@ -369,14 +310,6 @@ public:
     }
 
     // ---- files
-
-    std::string path(const std::string &name) const { return dir + "/" + name; }
-
-    void write_file(const std::string &name, const std::string &bytes) const { write_bytes(path(name), bytes); }
-
-    std::string read_file(const std::string &name) const { return read_bytes(path(name)); }
-
-    std::set<std::string> files() const { return student_files(dir); }
 
     void write_scores(int time_left, const std::string &answer_codes, int status = 1) const
     {
@@ -562,17 +495,6 @@ public:
         return question(q);
     }
 
-    void act(const std::vector<key> &keys)
-    {
-        for (const key &k : keys) {
-            if (k.k != VTERM_KEY_NONE)
-                send_key(s, k.k);
-            else
-                send_text(s, k.text);
-            wait_quiet(s);
-        }
-    }
-
     // Waits for the clock display to read the time.
     ::testing::AssertionResult clock_shows(int seconds, int timeout_ms = 3000)
     {
@@ -586,16 +508,6 @@ public:
     {
         return settled([&](const frame &f) { return frame_text(f, STATUS_LINE_ROW, STATUS_LINE_COL, 34) == message; },
                        std::string("the notice \"") + message + "\"", timeout_ms);
-    }
-
-    ::testing::AssertionResult ends_with(int status)
-    {
-        if (!wait_exit(s)) return ::testing::AssertionFailure() << s.error;
-        if (!s.end.exited || s.end.status != status)
-            return ::testing::AssertionFailure() << "expected exit status " << status << ", got "
-                                                 << (s.end.exited ? "exit status " : "signal ") << s.end.status
-                                                 << "\n" << screen_dump(s);
-        return ::testing::AssertionSuccess();
     }
 
     // Moves the X to box 1 and back to SKIP, waiting for each: every key sent
@@ -671,12 +583,12 @@ TEST_F(Vortest, IntroductionPageFirstThenQuestionOneWithTheWholeFrame)
     EXPECT_TRUE(strip_shows(f, 2, 99, [&](int i) { return shown(passage.at(static_cast<size_t>(i - 1))); }));
 
     // The question number, and no graph hint on a question without a graph.
-    EXPECT_EQ(frame_text(f, QUESTION_ROW, QUESTION_COL, 10), "QUESTION: ") << dump;
-    EXPECT_TRUE(coloured(f, QUESTION_ROW, QUESTION_COL, 10, LIGHT_GREY));
-    EXPECT_EQ(frame_text(f, QUESTION_ROW, NUMBER_COL, 2), " 1") << dump;
-    EXPECT_EQ(frame_cell(f, QUESTION_ROW, NUMBER_COL + 1).fg, YELLOW) << dump;
+    EXPECT_EQ(frame_text(f, NUMBER_ROW, NUMBER_COL, 10), "QUESTION: ") << dump;
+    EXPECT_TRUE(coloured(f, NUMBER_ROW, NUMBER_COL, 10, LIGHT_GREY));
+    EXPECT_EQ(frame_text(f, NUMBER_ROW, DIGITS_COL, 2), " 1") << dump;
+    EXPECT_EQ(frame_cell(f, NUMBER_ROW, DIGITS_COL + 1).fg, YELLOW) << dump;
     ASSERT_EQ(header(1, GRAPH_NUMBER), 0);
-    EXPECT_EQ(frame_text(f, QUESTION_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), std::string(GRAPH_HINT_WIDTH, ' '))
+    EXPECT_EQ(frame_text(f, NUMBER_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), std::string(GRAPH_HINT_WIDTH, ' '))
         << dump;
 
     // The question text in cyan, the rest of its window blank.
@@ -695,7 +607,7 @@ TEST_F(Vortest, IntroductionPageFirstThenQuestionOneWithTheWholeFrame)
     EXPECT_EQ(frame_cell(f, SELECTOR_ROW, BOX_COLS[0]).fg, CYAN);
     EXPECT_TRUE(coloured(f, SELECTOR_ROW, 1, 2, LIGHT_GREY));
     EXPECT_EQ(frame_text(f, PASSAGE_HINT_ROW, PASSAGE_HINT_COL, 34), PASSAGE_HINT) << dump;
-    EXPECT_EQ(frame_text(f, KEY_HINT_ROW, 0, 80), padded(KEY_HINT, 80)) << dump;
+    EXPECT_EQ(frame_text(f, KEY_ROW, 0, 80), padded(KEY_HINT, 80)) << dump;
 
     // Esc: the file keeps the fresh answers, with the status of a test in progress.
     act({ESC});
@@ -712,7 +624,7 @@ TEST_F(Vortest, QuestionTwoUsesTheLettersFGHJ)
     ASSERT_TRUE(begin(2));
     frame f = capture(s);
     EXPECT_EQ(frame_text(f, LETTER_ROW, 1, 30), padded(LETTER_ROWS[1], 30)) << frame_dump(f);
-    EXPECT_EQ(frame_text(f, QUESTION_ROW, NUMBER_COL, 2), " 2");
+    EXPECT_EQ(frame_text(f, NUMBER_ROW, DIGITS_COL, 2), " 2");
     EXPECT_EQ(frame_text(f, TEXT_TOP, TEXT_COL, TEXT_WIDTH), padded(shown(question_block(2).text.at(0)), TEXT_WIDTH));
 }
 
@@ -724,11 +636,11 @@ TEST_F(Vortest, GraphHintOnlyOnQuestionsWithAGraph)
         ASSERT_TRUE(question(q, 0));
         frame f = capture(s);
         if (header(q, GRAPH_NUMBER) > 0) {
-            EXPECT_EQ(frame_text(f, QUESTION_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), GRAPH_HINT)
+            EXPECT_EQ(frame_text(f, NUMBER_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), GRAPH_HINT)
                 << "question " << q << "\n" << frame_dump(f);
-            EXPECT_TRUE(coloured(f, QUESTION_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH, LIGHT_MAGENTA));
+            EXPECT_TRUE(coloured(f, NUMBER_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH, LIGHT_MAGENTA));
         } else {
-            EXPECT_EQ(frame_text(f, QUESTION_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), std::string(GRAPH_HINT_WIDTH, ' '))
+            EXPECT_EQ(frame_text(f, NUMBER_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), std::string(GRAPH_HINT_WIDTH, ' '))
                 << "question " << q << "\n" << frame_dump(f);
         }
         act({ENTER});
@@ -827,7 +739,7 @@ INSTANTIATE_TEST_SUITE_P(Vortest, CompletedTest,
 struct answer_case {
     std::string name;
     int question;  // 1 (A B C D) or 2 (F G H J)
-    std::vector<key> keys;
+    std::vector<step> keys;
     char code;  // recorded for the question
 };
 void PrintTo(const answer_case &c, std::ostream *os) { *os << c.name; }
@@ -857,8 +769,8 @@ INSTANTIATE_TEST_SUITE_P(
         answer_case{"Right_twice_then_Enter", 1, {RIGHT, RIGHT, ENTER}, '2'},
         answer_case{"Space_three_times_then_Enter", 1, {SPACE, SPACE, SPACE, ENTER}, '3'},
         answer_case{"Left_from_SKIP_to_the_last_box", 1, {LEFT, ENTER}, '4'},
-        answer_case{"Right_from_the_last_box_to_SKIP", 1, repeat(RIGHT, 5) + std::vector<key>{ENTER}, '9'},
-        answer_case{"Space_from_the_last_box_to_SKIP", 1, repeat(SPACE, 5) + std::vector<key>{ENTER}, '9'},
+        answer_case{"Right_from_the_last_box_to_SKIP", 1, repeat(RIGHT, 5) + std::vector<step>{ENTER}, '9'},
+        answer_case{"Space_from_the_last_box_to_SKIP", 1, repeat(SPACE, 5) + std::vector<step>{ENTER}, '9'},
         answer_case{"Left_twice_then_Enter", 1, {LEFT, LEFT, ENTER}, '3'},
         answer_case{"letter_after_moving_the_X", 1, {RIGHT, RIGHT, RIGHT, typed("a")}, '1'},
         answer_case{"s_with_the_X_on_an_answer", 1, {RIGHT, typed("s")}, '9'},
@@ -872,7 +784,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct x_case {
     std::string name;
-    std::vector<key> keys;
+    std::vector<step> keys;
     int box;
 };
 void PrintTo(const x_case &c, std::ostream *os) { *os << c.name; }
@@ -907,7 +819,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ignored_case {
     std::string name;
     int question;
-    std::vector<key> keys;
+    std::vector<step> keys;
     std::vector<std::string> environment;
 };
 void PrintTo(const ignored_case &c, std::ostream *os) { *os << c.name; }
@@ -922,7 +834,7 @@ TEST_P(KeysWithoutMeaning, ChangeNothingOnTheQuestion)
     ASSERT_TRUE(begin(c.question, true, c.environment));
     frame was = capture(s);
     if (header(c.question, GRAPH_NUMBER) > 0) {
-        EXPECT_EQ(frame_text(was, QUESTION_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), GRAPH_HINT)
+        EXPECT_EQ(frame_text(was, NUMBER_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), GRAPH_HINT)
             << "the hint shows whether or not pictures can be shown\n" << frame_dump(was);
     }
     act(c.keys);
@@ -1025,7 +937,7 @@ TEST_F(Vortest, F3OnQuestionOneShowsFirstQuestionThenQuestionOneAgain)
 
 struct last_case {
     std::string name;
-    key answer;  // on question 40
+    step answer;  // on question 40
     char code;
 };
 void PrintTo(const last_case &c, std::ostream *os) { *os << c.name; }
@@ -1276,7 +1188,7 @@ std::string codes_before(int q) { return codes(P39.substr(0, static_cast<size_t>
 struct strip_case {
     std::string name;
     int question;  // 1: a passage of 41 lines; 7: a passage of 5 lines
-    std::vector<key> keys;
+    std::vector<step> keys;
     int first;  // the passage line on the strip's top row afterwards
 };
 void PrintTo(const strip_case &c, std::ostream *os) { *os << c.name; }
@@ -1308,9 +1220,9 @@ INSTANTIATE_TEST_SUITE_P(
                       strip_case{"Down_stops_at_line_1", 1, repeat(DOWN, 3), 1},
                       strip_case{"Up_until_the_last_line", 1, repeat(UP, 34), 36},
                       strip_case{"Up_stops_at_the_last_line", 1, repeat(UP, 38), 36},
-                      strip_case{"Up_to_the_end_then_Down", 1, repeat(UP, 38) + std::vector<key>{DOWN}, 35},
+                      strip_case{"Up_to_the_end_then_Down", 1, repeat(UP, 38) + std::vector<step>{DOWN}, 35},
                       strip_case{"Up_then_Down_as_often", 1, repeat(UP, 3) + repeat(DOWN, 3), 2},
-                      strip_case{"Down_to_line_1_then_Up", 1, repeat(DOWN, 2) + std::vector<key>{UP}, 2},
+                      strip_case{"Down_to_line_1_then_Up", 1, repeat(DOWN, 2) + std::vector<step>{UP}, 2},
                       strip_case{"short_passage", 7, {}, 2}, strip_case{"short_passage_Up_does_nothing", 7, repeat(UP, 3), 2},
                       strip_case{"short_passage_Down", 7, {DOWN}, 1},
                       strip_case{"short_passage_Down_then_Up", 7, {DOWN, DOWN, UP}, 1}),
@@ -1356,7 +1268,7 @@ TEST_F(Vortest, StripShowsTheShippedPassageAsWritten)
 struct pager_case {
     std::string name;
     int question;  // 1: 41 lines; 4: 19 lines
-    std::vector<key> keys;  // after Home
+    std::vector<step> keys;  // after Home
     int first, last;
 };
 void PrintTo(const pager_case &c, std::ostream *os) { *os << c.name; }
@@ -1395,7 +1307,7 @@ TEST_P(Pager, ShowsPagesOf19LinesAndEndRestoresTheScreen)
     EXPECT_TRUE(same_screen(was, capture(s)));
 }
 
-const std::vector<key> KEYS_THE_PAGER_IGNORES = {ESC, typed("a"), ENTER, SPACE, UP, DOWN, LEFT, RIGHT, F1, F3, F8, HOME};
+const std::vector<step> KEYS_THE_PAGER_IGNORES = {ESC, typed("a"), ENTER, SPACE, UP, DOWN, LEFT, RIGHT, F1, F3, F8, HOME};
 
 INSTANTIATE_TEST_SUITE_P(
     Vortest, Pager,
@@ -1408,7 +1320,7 @@ INSTANTIATE_TEST_SUITE_P(
                       pager_case{"Pg_Up_then_Pg_Dn", 1, {PGUP, PGDN}, 1, 19},
                       pager_case{"Pg_Dn_three_times_from_the_last_page", 1, {PGUP, PGUP, PGDN, PGDN, PGDN}, 1, 19},
                       pager_case{"other_keys_are_ignored", 1, KEYS_THE_PAGER_IGNORES, 1, 19},
-                      pager_case{"Pg_Up_after_ignored_keys", 1, KEYS_THE_PAGER_IGNORES + std::vector<key>{PGUP}, 20, 38},
+                      pager_case{"Pg_Up_after_ignored_keys", 1, KEYS_THE_PAGER_IGNORES + std::vector<step>{PGUP}, 20, 38},
                       pager_case{"one_page_passage", 4, {}, 1, 19},
                       pager_case{"one_page_passage_Pg_Up", 4, {PGUP}, 1, 19},
                       pager_case{"one_page_passage_Pg_Dn", 4, {PGDN}, 1, 19}),
@@ -1515,7 +1427,7 @@ struct status_case {
     std::string name;
     std::string answer_codes;
     int question;             // where the run starts
-    std::vector<key> before;  // pressed first
+    std::vector<step> before;  // pressed first
     int at;                   // the question on screen then
     bool hide_clock;
     int viewed, answered, skipped;
@@ -1584,9 +1496,9 @@ struct timeout_case {
     int question;  // where the run starts
     std::vector<std::string> environment;
     bool via_zero;          // the clock shows 0:00 before it runs out
-    std::vector<key> open;  // opens a window, or nothing
+    std::vector<step> open;  // opens a window, or nothing
     std::function<bool(const frame &)> is_open;
-    key close;
+    step close;
     int graph;  // the picture file the case needs, or 0
 };
 void PrintTo(const timeout_case &c, std::ostream *os) { *os << c.name; }
@@ -1682,7 +1594,7 @@ struct signal_case {
     int sig;
     std::string answer_codes;  // before the run
     int question;              // where it starts
-    std::vector<key> keys;     // after the clock has moved to 33:20
+    std::vector<step> keys;     // after the clock has moved to 33:20
     std::function<bool(const frame &)> ready;
     int expire;  // the time runs out before the signal: NOT_RUN_OUT, NOTICE_SHOWN or DEADLINE_PASSED
     int time_left, status;
@@ -1772,7 +1684,7 @@ struct damage_case {
     std::string name;
     std::function<void(Vortest &)> damage;
     std::string answer_codes;
-    std::vector<key> keys;  // after the introduction; none: the introduction never comes
+    std::vector<step> keys;  // after the introduction; none: the introduction never comes
     std::string message;
     // the codes saved before the failure ("": the score file is not written)
     std::string saved_codes = "";
@@ -1861,7 +1773,7 @@ struct graph_case {
     std::string name;
     int question, graph;
     std::vector<label> labels;  // some of those drawn over the picture
-    key answer;
+    step answer;
     char code;
 };
 void PrintTo(const graph_case &c, std::ostream *os) { *os << c.name; }
@@ -1879,8 +1791,8 @@ TEST_P(Graph, F9ShowsThePictureWithItsLabelsAndSpaceBringsBackTheQuestion)
     write_scores(FULL_TIME, codes(before));
     ASSERT_TRUE(begin(c.question, true, {"VOR_PICTURES=symbols"}));
     frame f = capture(s);
-    EXPECT_EQ(frame_text(f, QUESTION_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), GRAPH_HINT) << frame_dump(f);
-    EXPECT_TRUE(coloured(f, QUESTION_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH, LIGHT_MAGENTA));
+    EXPECT_EQ(frame_text(f, NUMBER_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), GRAPH_HINT) << frame_dump(f);
+    EXPECT_TRUE(coloured(f, NUMBER_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH, LIGHT_MAGENTA));
     // Something to come back to: the strip moved, the X on an answer.
     act({UP, UP, RIGHT, RIGHT});
     ASSERT_TRUE(question(c.question, 2));
@@ -2075,7 +1987,7 @@ TEST_F(Vortest, AKeyTypedWhileTheTerminalIsAskedIsKept)
     terminal_answers = false;
     write_scores(FULL_TIME, codes(P39.substr(0, 3)));
     ASSERT_TRUE(begin(4));
-    send_key(s, F9.k);
+    send_key(s, F9.key);
     send_text(s, " ");  // at once, before the picture is there
     ASSERT_TRUE(question(4)) << "the Space bar took the picture away again";
     EXPECT_NE(s.output.find(DEVICE_ATTRIBUTES_QUERY), std::string::npos) << "the terminal was asked";
@@ -2105,7 +2017,7 @@ TEST_P(PicturesMissing, F9ChangesNothingAndTheTestGoesOn)
     write_scores(FULL_TIME, codes(before));
     ASSERT_TRUE(begin(4));
     frame was = capture(s);
-    EXPECT_EQ(frame_text(was, QUESTION_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), GRAPH_HINT) << frame_dump(was);
+    EXPECT_EQ(frame_text(was, NUMBER_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), GRAPH_HINT) << frame_dump(was);
     act({F9});
     ASSERT_TRUE(sync_on_selector(4));
     EXPECT_TRUE(same_screen(was, capture(s)));
@@ -2156,7 +2068,7 @@ struct alt_case {
     std::string name;
     int question;
     char digit;
-    key function;  // its function key
+    step function;  // its function key
 };
 void PrintTo(const alt_case &c, std::ostream *os) { *os << c.name; }
 
@@ -2173,7 +2085,7 @@ TEST_P(AltDigit, IsTheFunctionKey)
         ASSERT_TRUE(begin(c.question));
         frame was = capture(s);
         if (run == 0)
-            send_key(s, c.function.k);
+            send_key(s, c.function.key);
         else
             send_char(s, static_cast<uint32_t>(c.digit), VTERM_MOD_ALT);
         ASSERT_TRUE(settled([&](const frame &f) { return !same_screen(was, f); }, "the key's screen"));
@@ -2252,7 +2164,7 @@ TEST_P(BrightColours, ShowAsTheTerminalCan)
     write_scores(FULL_TIME, codes(""));
     ASSERT_TRUE(begin(1, true, {"TERM=" + c.term}));
     frame f = capture(s);
-    const cell &number = frame_cell(f, QUESTION_ROW, NUMBER_COL + 1);
+    const cell &number = frame_cell(f, NUMBER_ROW, DIGITS_COL + 1);
     ASSERT_EQ(number.text, "1") << frame_dump(f);
     EXPECT_EQ(number.fg, c.number_fg);
     EXPECT_EQ(number.bold, c.number_bold);
