@@ -35,6 +35,7 @@
 // --partial, while sources are still being written: a file whose sources are
 // not all there yet is left out (and listed) instead of being an error.
 #include "data/content.h"
+#include "data/score.h"
 #include "platform/cp437.h"
 #include "data/skill_files.h"
 #include "tools/source_text.h"
@@ -54,10 +55,8 @@ void wait_space() {}
 
 namespace {
 
-constexpr int QUESTIONS_PER_FILE = 10;
-constexpr const char *KEY_FILE_NAME = "as_vor.dat";
+constexpr int QUESTIONS_PER_FILE = QUESTION_BLOCKS;
 constexpr const char *KEY_TITLE = "VOR SCIENCE answer key";  // at most 22 characters
-const char *const set_letters[2] = {"ABCD", "FGHJ"};
 // What the loaders read: longer lines are split and shift the rest of the file,
 // longer files are cut (a question file of 249 lines is not indexed at all).
 constexpr size_t QUESTION_LINE_CHARS = QUESTION_LINE_BYTES - 2;  // 73
@@ -101,7 +100,7 @@ content_kind make_test_content()
 {
     content_kind k{};
     k.folder = "";
-    k.questions = 40, k.files = 4, k.passages = 14;
+    k.questions = QUESTION_COUNT, k.files = TEST_FILES, k.passages = TEST_PASSAGES;
     k.question_files = question_file_names, k.passage_files = passage_file_names;
     k.question_file_lines = TEST_QUESTION_LINES - 2, k.passage_file_lines = TEST_PASSAGE_LINES - 1;
     k.answer_key = true;
@@ -301,7 +300,7 @@ bool parse_number(const std::string &s, int &value)
 
 bool parse_question(int q, const std::vector<source_line> &lines, const std::string &file, question &out)
 {
-    const char *letters = set_letters[q % 2 == 0 ? 1 : 0];
+    const char *letters = choice_set_letters[q % 2 == 0 ? 1 : 0];
     enum { HEADER, TEXT, EXPLAIN, HINT } part = HEADER;
     int choice = 0;  // the explanation being read, 1-4
     bool ok = true;
@@ -439,16 +438,17 @@ bool parse_question(int q, const std::vector<source_line> &lines, const std::str
 // The lines of a question block; q is the question_number it shows.
 std::vector<std::string> block_lines(int q, const question &x, const std::string &file, bool &ok)
 {
-    std::vector<int> fields = {static_cast<int>(x.text.size())};
-    for (int c = 1; c <= 4; c++) fields.push_back(static_cast<int>(x.explain[c].size()));
-    fields.push_back(static_cast<int>(x.hint.size()));
-    fields.push_back(q);
-    fields.push_back(x.best);
-    for (int c = 1; c <= 4; c++) fields.push_back(x.choice_rows[c]);
-    fields.push_back(x.passage);
-    fields.push_back(q % 2 == 0 ? 1 : 0);
-    fields.push_back(x.topic);
-    fields.push_back(x.graph);
+    std::vector<int> fields(QUESTION_HEADER_FIELDS);
+    fields[FIELD_TEXT_LINES] = static_cast<int>(x.text.size());
+    for (int c = 1; c <= 4; c++) fields[FIELD_EXPLAIN_LINES + c - 1] = static_cast<int>(x.explain[c].size());
+    fields[FIELD_HINT_LINES] = static_cast<int>(x.hint.size());
+    fields[FIELD_QUESTION_NUMBER] = q;
+    fields[FIELD_BEST_ANSWER] = x.best;
+    for (int c = 1; c <= 4; c++) fields[FIELD_CHOICE_ROWS + c - 1] = x.choice_rows[c];
+    fields[FIELD_PASSAGE_NUMBER] = x.passage;
+    fields[FIELD_CHOICE_SET] = q % 2 == 0 ? 1 : 0;
+    fields[FIELD_TOPIC_NUMBER] = x.topic;
+    fields[FIELD_GRAPH_NUMBER] = x.graph;
     std::string header;
     if (!format_fields(fields, file, x.header_line, "question header", header)) ok = false;
     std::vector<std::string> out = {header};
