@@ -8,6 +8,7 @@
 #include "e2e/harness.h"
 
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <cstdint>
 #include <set>
@@ -52,6 +53,18 @@ inline std::string padded(const std::string &text, size_t width)
 {
     size_t n = utf8_length(text);
     return n >= width ? text : text + std::string(width - n, ' ');
+}
+
+// ---- screens ---------------------------------------------------------------
+
+// The two screens hold the same text on every row.
+inline ::testing::AssertionResult same_text(const frame &expected, const frame &actual)
+{
+    for (int row = 0; row < expected.rows || row < actual.rows; row++)
+        if (frame_row_text(expected, row) != frame_row_text(actual, row))
+            return ::testing::AssertionFailure() << "row " << row << " differs; expected:\n"
+                                                 << frame_dump(expected) << "shown:\n" << frame_dump(actual);
+    return ::testing::AssertionSuccess();
 }
 
 // ---- keys ------------------------------------------------------------------
@@ -158,6 +171,20 @@ public:
             if (!wait_quiet(s) && result) result = ::testing::AssertionFailure() << s.error;
         }
         return result;
+    }
+
+    // After the program has ended: the terminal as the shell needs it, the
+    // main screen, the cursor shown, the keypad in its normal mode, typing
+    // echoed and edited by lines.
+    void expect_terminal_given_back()
+    {
+        EXPECT_FALSE(s.alternate_screen) << "the alternate screen was not left\n" << screen_dump(s);
+        EXPECT_TRUE(s.cursor_visible) << "the cursor stays hidden";
+        EXPECT_EQ(key_bytes(s, VTERM_KEY_UP), "\x1b[A") << "the keypad stays in application mode";
+        struct termios modes;
+        ASSERT_EQ(tcgetattr(s.master, &modes), 0);
+        EXPECT_TRUE(modes.c_lflag & ECHO) << "typing is not echoed any more";
+        EXPECT_TRUE(modes.c_lflag & ICANON) << "lines are not edited any more";
     }
 
     ::testing::AssertionResult ends_with(int status)

@@ -184,15 +184,6 @@ std::vector<std::string> title_rows()
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult same_text(const frame &expected, const frame &actual)
-{
-    for (int row = 0; row < expected.rows || row < actual.rows; row++)
-        if (frame_row_text(expected, row) != frame_row_text(actual, row))
-            return ::testing::AssertionFailure() << "row " << row << " differs; expected:\n"
-                                                 << frame_dump(expected) << "shown:\n" << frame_dump(actual);
-    return ::testing::AssertionSuccess();
-}
-
 bool blank(const frame &f)
 {
     for (int row = 0; row < f.rows; row++)

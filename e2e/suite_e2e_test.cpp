@@ -130,18 +130,6 @@ protected:
         if (!(r = shows("QUESTION:  2"))) return r;
         return shows("34:59", 3000);  // a second of the test's time used
     }
-
-    // The terminal given back as it was before the suite.
-    void expect_terminal_given_back()
-    {
-        EXPECT_FALSE(s.alternate_screen) << "the alternate screen was not left\n" << screen_dump(s);
-        EXPECT_TRUE(s.cursor_visible) << "the cursor stays hidden";
-        EXPECT_EQ(key_bytes(s, VTERM_KEY_UP), "\x1b[A") << "the keypad stays in application mode";
-        struct termios modes;
-        ASSERT_EQ(tcgetattr(s.master, &modes), 0);
-        EXPECT_TRUE(modes.c_lflag & ECHO) << "typing is not echoed any more";
-        EXPECT_TRUE(modes.c_lflag & ICANON) << "lines are not edited any more";
-    }
 };
 
 // The window closed during a test: the kernel hangs up the terminal and sends

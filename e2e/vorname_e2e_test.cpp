@@ -78,15 +78,6 @@ protected:
     std::string field() const { return text_at(s, FIELD_ROW, FIELD_COL, FIELD_WIDTH); }
 };
 
-// The two screens hold the same text on every row.
-::testing::AssertionResult same_text(const frame &expected, const frame &actual)
-{
-    for (int row = 0; row < expected.rows || row < actual.rows; row++)
-        if (frame_row_text(expected, row) != frame_row_text(actual, row))
-            return ::testing::AssertionFailure() << "row " << row << " differs; expected:\n"
-                                                 << frame_dump(expected) << "shown:\n" << frame_dump(actual);
-    return ::testing::AssertionSuccess();
-}
 
 // Rows first to first + count - 1 hold exactly text (then blanks).
 ::testing::AssertionResult rows_show(const frame &f, int first, int count, const std::string &text)
@@ -584,13 +575,7 @@ TEST_P(TerminalAfterwards, IsLeftUsable)
     ASSERT_TRUE(wait_exit(s)) << s.error;
 
     EXPECT_TRUE(s.entered_alternate_screen);
-    EXPECT_FALSE(s.alternate_screen) << "the alternate screen was not left\n" << screen_dump(s);
-    EXPECT_TRUE(s.cursor_visible) << "the cursor stays hidden";
-    EXPECT_EQ(key_bytes(s, VTERM_KEY_UP), "\x1b[A") << "the keypad stays in application mode";
-    struct termios modes;
-    ASSERT_EQ(tcgetattr(s.master, &modes), 0);
-    EXPECT_TRUE(modes.c_lflag & ECHO) << "typing is not echoed any more";
-    EXPECT_TRUE(modes.c_lflag & ICANON) << "lines are not edited any more";
+    ASSERT_NO_FATAL_FAILURE(expect_terminal_given_back());
     // What the shell writes next shows in the terminal's own colours.
     terminal_write(s, "\r\n$ ");
     frame f = capture(s);

@@ -66,13 +66,7 @@ TEST_P(EndedFromOutside, WritesTheScoreFileAsEscWouldAndGivesTheTerminalBack)
     EXPECT_EQ(read_file("ss_vor.dat"), score_file(c.time_left, c.status, c.codes_after));
     EXPECT_EQ(files(), files_before) << "no temporary file is left behind";
     // The terminal as it was before the program.
-    EXPECT_FALSE(s.alternate_screen) << "the alternate screen was not left\n" << screen_dump(s);
-    EXPECT_TRUE(s.cursor_visible) << "the cursor stays hidden";
-    EXPECT_EQ(key_bytes(s, VTERM_KEY_UP), "\x1b[A") << "the keypad stays in application mode";
-    struct termios modes;
-    ASSERT_EQ(tcgetattr(s.master, &modes), 0);
-    EXPECT_TRUE(modes.c_lflag & ECHO) << "typing is not echoed any more";
-    EXPECT_TRUE(modes.c_lflag & ICANON) << "lines are not edited any more";
+    ASSERT_NO_FATAL_FAILURE(expect_terminal_given_back());
 }
 
 INSTANTIATE_TEST_SUITE_P(
