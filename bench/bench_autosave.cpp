@@ -11,6 +11,7 @@
 #include "data/score.h"
 #include "e2e/harness.h"
 #include "e2e/kill_walk.h"
+#include "testing/temp_dir.h"
 
 #include <algorithm>
 #include <chrono>
@@ -88,7 +89,7 @@ spread answer_latency(const std::string &folder, bool *ok)
 
 int main(int argc, char **argv)
 {
-    std::string dir = std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    std::string dir = temp_base();
     int saves = 200, kills = 500;
     unsigned seed = 1;
     for (int i = 1; i < argc; i++) {

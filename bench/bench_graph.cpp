@@ -6,6 +6,7 @@
 //
 // bench_graph CONTENT_DIR [--runs N] [--vortest PATH]
 #include "e2e/harness.h"
+#include "testing/temp_dir.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -80,8 +81,8 @@ int main(int argc, char **argv)
         if (strcmp(argv[i], "--runs") == 0) runs = atoi(argv[i + 1]);
         if (strcmp(argv[i], "--vortest") == 0) vortest = argv[i + 1];
     }
-    char dir_template[] = "/tmp/bench_graph_XXXXXX";
-    if (!mkdtemp(dir_template)) return 1;
+    std::string dir_template = temp_path("bench_graph_XXXXXX");
+    if (!mkdtemp(dir_template.data())) return 1;
     std::string dir = dir_template;
     for (const auto &entry : fs::directory_iterator(content))
         if (entry.is_regular_file()) fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());

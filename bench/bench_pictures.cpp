@@ -23,6 +23,7 @@
 #include "platform/picture_terminal.h"
 #include "tools/cga.h"
 #include "tools/png.h"
+#include "testing/temp_dir.h"
 
 #include <chafa.h>
 
@@ -356,8 +357,8 @@ int main(int argc, char **argv)
     std::vector<unsigned char> rgb(320 * 200 * 3);
     for (size_t i = 0; i < pixels.size(); i++)
         for (int c = 0; c < 3; c++) rgb[i * 3 + static_cast<size_t>(c)] = cga_rgb[pixels[i]][c];
-    char png_path[] = "/tmp/bench_pictures_XXXXXX";
-    int fd = mkstemp(png_path);
+    std::string png_path = temp_path("bench_pictures_XXXXXX");
+    int fd = mkstemp(png_path.data());
     std::vector<unsigned char> png = png_file(320, 200, rgb);
     bool have_png = fd >= 0 && write(fd, png.data(), png.size()) == static_cast<ssize_t>(png.size());
     if (fd >= 0) close(fd);
@@ -387,6 +388,6 @@ int main(int argc, char **argv)
         else
             printf("%-9s %10.2f %10s %8s\n", symbol_set_name(set), a, "-", "-");
     }
-    unlink(png_path);
+    unlink(png_path.c_str());
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "coach/question_fixture.h"
 #include "coach/topic_results.h"
 #include "coach/two_try.h"
+#include "testing/temp_dir.h"
 
 #include <cstdio>
 #include <deque>
@@ -130,10 +131,10 @@ protected:
     static void SetUpTestSuite()
     {
         KitTest::SetUpTestSuite();
-        char pattern[] = "/tmp/two-try-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = temp_path("two-try-test-XXXXXX");
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         directory = pattern;
-        ASSERT_EQ(chdir(pattern), 0);
+        ASSERT_EQ(chdir(pattern.c_str()), 0);
         fixture::write_file("vors05.dat", fixture::question_file(file_questions()));
         fixture::write_file("vors01.p1", fixture::passage_file(1, 30));
         fixture::write_file("vors02.p1", fixture::passage_file(2, 12));
@@ -142,7 +143,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (chdir("/tmp") == 0) std::filesystem::remove_all(directory);
+        if (chdir(temp_base().c_str()) == 0) std::filesystem::remove_all(directory);
     }
     void SetUp() override
     {

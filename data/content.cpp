@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-const char *const question_file_names[5] = {"          ", "vors05.dat", "vors06.dat", "vors07.dat", "vors08.dat"};
-const char *const passage_file_names[15] = {
+const char *const question_file_names[TEST_FILES + 1] = {"          ", "vors05.dat", "vors06.dat", "vors07.dat", "vors08.dat"};
+const char *const passage_file_names[TEST_PASSAGES + 1] = {
     "         ", "vors01.p1", "vors02.p1", "vors03.p1", "vors04.p1", "vors05.p1", "vors06.p1", "vors07.p1",
     "vors08.p1", "vors09.p1", "vors10.p1", "vors11.p1", "vors12.p1", "vors13.p1", "vors14.p1"};
-const char *const graph_file_names[4] = {"         ", "vors01.g2", "vors02.g2", "vors03.g2"};
+const char *const graph_file_names[TEST_GRAPHS + 1] = {"         ", "vors01.g2", "vors02.g2", "vors03.g2"};
 
 short question_start[QUESTION_BLOCKS];
 char question_file_header[QUESTION_LINE_BYTES];
@@ -25,16 +25,16 @@ int header_field(const char *line, int field)
 question_header read_question_header(const char *line)
 {
     question_header h = {};
-    h.text_lines = header_field(line, 0);
-    for (int c = 1; c <= 4; c++) h.explain_lines[c] = header_field(line, c);
-    h.hint_lines = header_field(line, 5);
-    h.question_number = header_field(line, 6);
-    h.best_answer = header_field(line, 7);
-    for (int c = 1; c <= 4; c++) h.choice_rows[c] = header_field(line, 7 + c);
-    h.passage_number = header_field(line, 12);
-    h.choice_set = header_field(line, 13);
-    h.topic_number = header_field(line, 14);
-    h.graph_number = header_field(line, 15);
+    h.text_lines = header_field(line, FIELD_TEXT_LINES);
+    for (int c = 1; c <= 4; c++) h.explain_lines[c] = header_field(line, FIELD_EXPLAIN_LINES + c - 1);
+    h.hint_lines = header_field(line, FIELD_HINT_LINES);
+    h.question_number = header_field(line, FIELD_QUESTION_NUMBER);
+    h.best_answer = header_field(line, FIELD_BEST_ANSWER);
+    for (int c = 1; c <= 4; c++) h.choice_rows[c] = header_field(line, FIELD_CHOICE_ROWS + c - 1);
+    h.passage_number = header_field(line, FIELD_PASSAGE_NUMBER);
+    h.choice_set = header_field(line, FIELD_CHOICE_SET);
+    h.topic_number = header_field(line, FIELD_TOPIC_NUMBER);
+    h.graph_number = header_field(line, FIELD_GRAPH_NUMBER);
     return h;
 }
 

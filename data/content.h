@@ -18,9 +18,20 @@ static_assert(TEST_WORK_BUFFERS.bytes[0] == 18750 && TEST_WORK_BUFFERS.bytes[1] 
                   TEST_WORK_BUFFERS.bytes[2] == 5760,
               "the work buffers of the test's programs");
 
-extern const char *const question_file_names[5];  // 1-4
-extern const char *const passage_file_names[15];  // 1-14
-extern const char *const graph_file_names[4];     // 1-3
+// The test: its question files of QUESTION_BLOCKS questions each, its
+// passages and graphs, and its answer key.
+constexpr int TEST_FILES = 4;
+constexpr int TEST_PASSAGES = 14;
+constexpr int TEST_GRAPHS = 3;
+constexpr const char *KEY_FILE_NAME = "as_vor.dat";
+
+extern const char *const question_file_names[TEST_FILES + 1];   // 1-4
+extern const char *const passage_file_names[TEST_PASSAGES + 1];  // 1-14
+extern const char *const graph_file_names[TEST_GRAPHS + 1];      // 1-3
+
+// The letters of the four choices, by a question's choice set (its header's
+// choice_set field): 0 for odd question numbers, 1 for even ones.
+inline const char *const choice_set_letters[2] = {"ABCD", "FGHJ"};
 
 // Built by load_question_file: the header line of each block, 0 for a block
 // the file does not have.
@@ -40,6 +51,23 @@ int load_question_file(char question_lines[][QUESTION_LINE_BYTES], const char *f
 // lines. Fatal MSG_CANT_OPEN or MSG_IO_ERROR with PAR_FILE.
 void load_passage_file(char passage_lines[][PASSAGE_LINE_BYTES], const char *file_name,
                        int table_lines = TEST_PASSAGE_LINES);
+
+// The fields of a question block's first line in their order, each a
+// 3-character decimal field; the explanation lines and the choice rows are
+// four fields each, for choices 1 to 4.
+enum question_header_field {
+    FIELD_TEXT_LINES = 0,
+    FIELD_EXPLAIN_LINES = 1,  // to 4
+    FIELD_HINT_LINES = 5,
+    FIELD_QUESTION_NUMBER = 6,
+    FIELD_BEST_ANSWER = 7,
+    FIELD_CHOICE_ROWS = 8,  // to 11
+    FIELD_PASSAGE_NUMBER = 12,
+    FIELD_CHOICE_SET = 13,
+    FIELD_TOPIC_NUMBER = 14,
+    FIELD_GRAPH_NUMBER = 15,
+    QUESTION_HEADER_FIELDS = 16
+};
 
 // The fields of a question block's first line, as the programs read them.
 struct question_header {

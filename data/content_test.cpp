@@ -2,6 +2,7 @@
 // question blocks, and where they stop.
 #include "data/content.h"
 #include "kit/test_support.h"
+#include "testing/temp_dir.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -30,8 +31,8 @@ protected:
     void SetUp() override
     {
         KitTest::SetUp();
-        char tmpl[] = "/tmp/content_test.XXXXXX";
-        dir = mkdtemp(tmpl);
+        std::string tmpl = temp_path("content_test.XXXXXX");
+        dir = mkdtemp(tmpl.data());
         char cwd[4096];
         old_cwd = getcwd(cwd, sizeof cwd);
         ASSERT_EQ(chdir(dir.c_str()), 0);

@@ -7,6 +7,7 @@
 #include "data/score.h"
 #include "kit/test_support.h"
 #include "score/analysis.h"
+#include "testing/temp_dir.h"
 
 #include <csignal>
 #include <fstream>
@@ -40,8 +41,8 @@ protected:
     void SetUp() override
     {
         KitTest::SetUp();
-        char tmpl[] = "/tmp/input_test.XXXXXX";
-        dir = mkdtemp(tmpl);
+        std::string tmpl = temp_path("input_test.XXXXXX");
+        dir = mkdtemp(tmpl.data());
         char cwd[4096];
         old_cwd = getcwd(cwd, sizeof cwd);
         ASSERT_EQ(chdir(dir.c_str()), 0);

@@ -2,6 +2,7 @@
 // each zero-terminated inside its entry, and never touches entry 0.
 #include "data/content.h"
 #include "kit/kit.h"
+#include "testing/temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool in_temp_dir = false;
     if (!in_temp_dir) {
-        char tmpl[] = "/tmp/passage_fuzz.XXXXXX";
-        if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
+        std::string tmpl = temp_path("passage_fuzz.XXXXXX");
+        if (!mkdtemp(tmpl.data()) || chdir(tmpl.c_str()) != 0) abort();
         in_temp_dir = true;
         memset(table.guard, '#', sizeof table.guard);
     }

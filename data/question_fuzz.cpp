@@ -4,6 +4,7 @@
 // block), so that reading a block's header line never leaves the table.
 #include "data/content.h"
 #include "kit/kit.h"
+#include "testing/temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool in_temp_dir = false;
     if (!in_temp_dir) {
-        char tmpl[] = "/tmp/question_fuzz.XXXXXX";
-        if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
+        std::string tmpl = temp_path("question_fuzz.XXXXXX");
+        if (!mkdtemp(tmpl.data()) || chdir(tmpl.c_str()) != 0) abort();
         in_temp_dir = true;
     }
     FILE *f = fopen("vors05.dat", "wb");

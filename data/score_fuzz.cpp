@@ -1,6 +1,7 @@
 // Fuzz target: the score file reader on any bytes.
 #include "data/score.h"
 #include "kit/kit.h"
+#include "testing/temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool in_temp_dir = false;
     if (!in_temp_dir) {
-        char tmpl[] = "/tmp/score_fuzz.XXXXXX";
-        if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
+        std::string tmpl = temp_path("score_fuzz.XXXXXX");
+        if (!mkdtemp(tmpl.data()) || chdir(tmpl.c_str()) != 0) abort();
         in_temp_dir = true;
     }
     if (size == 0) return 0;  // an empty file ends the program by design

@@ -1,6 +1,7 @@
 // The score file: its exact bytes, the reader's tolerance, the atomic writer.
 #include "data/score.h"
 #include "kit/test_support.h"
+#include "testing/temp_dir.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -81,8 +82,8 @@ protected:
     void SetUp() override
     {
         KitTest::SetUp();
-        char tmpl[] = "/tmp/score_test.XXXXXX";
-        dir = mkdtemp(tmpl);
+        std::string tmpl = temp_path("score_test.XXXXXX");
+        dir = mkdtemp(tmpl.data());
         char cwd[4096];
         old_cwd = getcwd(cwd, sizeof cwd);
         ASSERT_EQ(chdir(dir.c_str()), 0);

@@ -2,6 +2,8 @@
 // test's own, and the bytes of the files in it.
 #pragma once
 
+#include "testing/temp_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,25 +13,6 @@
 #include <vector>
 
 namespace e2e {
-
-// Where temporary directories go: $TMPDIR when it is set, not empty and
-// shorter than max_length characters, else /tmp.
-inline std::string temp_base(size_t max_length = std::string::npos)
-{
-    const char *tmp = std::getenv("TMPDIR");
-    if (tmp && *tmp && std::string(tmp).size() < max_length) return tmp;
-    return "/tmp";
-}
-
-// Makes a new directory from pattern, which ends in XXXXXX (see mkdtemp).
-// Returns its path, or "" when it cannot be made.
-inline std::string make_temp_dir(const std::string &pattern)
-{
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    if (!mkdtemp(buf.data())) return "";
-    return buf.data();
-}
 
 // Removes a directory and all it holds; an empty path is left alone.
 inline void remove_dir(const std::string &dir)

@@ -4,8 +4,7 @@
 // stand-ins (fake_child) that record how they were started and can rewrite the
 // score file; each case copies the menus and the stand-ins into a program
 // directory of its own and runs them in a working directory of its own.
-#include "e2e/fixture.h"
-#include "e2e/harness.h"
+#include "e2e/base.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +36,6 @@ int option_row(char letter) { return 6 + 2 * (letter - 'a'); }  // A to F: rows 
 int skill_row(char letter) { return 4 + 2 * (letter - 'a'); }   // A to C: rows 4 to 8
 // The help pop-up: rows 3-23, columns 7-73, its text from row 4, column 8.
 constexpr int HELP_TOP = 3, HELP_BOTTOM = 23, HELP_LEFT = 7, HELP_RIGHT = 73;
-
-constexpr int CYAN = 6;
-constexpr int LIGHT_GREY = 7;
-constexpr int BLACK = 0;
-
-constexpr int LEFT_NORMALLY = 157;      // exit(-99)
-constexpr int LEFT_TITLE_SCREEN = 168;  // exit(-88)
-constexpr int FAILED = 99;
 
 // Rows of the terminal for the cases that end with a message printed many
 // times: more rows than lines, so that every line stays in sight.
@@ -116,10 +107,6 @@ status_view view_of(int status)
     }
 }
 
-std::string padded(const std::string &text, size_t width)
-{
-    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
 std::string repeated(const std::string &s, int n)
 {
     std::string out;
@@ -194,15 +181,6 @@ std::vector<std::string> title_rows()
             return ::testing::AssertionFailure() << "row " << row << " should be\n  |" << expected << "|\nshown:\n"
                                                  << frame_dump(f);
     }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult same_text(const frame &expected, const frame &actual)
-{
-    for (int row = 0; row < expected.rows || row < actual.rows; row++)
-        if (frame_row_text(expected, row) != frame_row_text(actual, row))
-            return ::testing::AssertionFailure() << "row " << row << " differs; expected:\n"
-                                                 << frame_dump(expected) << "shown:\n" << frame_dump(actual);
     return ::testing::AssertionSuccess();
 }
 
@@ -288,40 +266,16 @@ std::vector<std::string> argument_list(pid_t pid)
     return args;
 }
 
-// One thing the student does at the keyboard.
-struct step {
-    std::string text;  // characters typed, when key is NONE
-    VTermKey key = VTERM_KEY_NONE;
-};
-step typed(const std::string &text) { return {text, VTERM_KEY_NONE}; }
-step press(VTermKey key) { return {"", key}; }
-const step ENTER = press(VTERM_KEY_ENTER);
-const step ESC = press(VTERM_KEY_ESCAPE);
-const step SPACE = typed(" ");
-const step UP = press(VTERM_KEY_UP);
-const step DOWN = press(VTERM_KEY_DOWN);
-const step LEFT = press(VTERM_KEY_LEFT);
-const step RIGHT = press(VTERM_KEY_RIGHT);
-const step TAB = press(VTERM_KEY_TAB);
-const step BACKSPACE = press(VTERM_KEY_BACKSPACE);
-const step HOME = press(VTERM_KEY_HOME);
-const step END = press(VTERM_KEY_END);
-const step PAGE_UP = press(VTERM_KEY_PAGEUP);
-const step PAGE_DOWN = press(VTERM_KEY_PAGEDOWN);
-const step F1 = press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
-const step F2 = press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(2)));
-
-class Menus : public ::testing::Test {
+// The case's folder holds bin/ (the menus and the stand-ins), work/ (the
+// student's folder, where the programs run) and the stand-ins' log.
+class Menus : public program_test {
 protected:
     std::string root, bin, work, log;
-    session s;
 
     void SetUp() override
     {
-        const std::string pattern = temp_base() + "/menus-e2e-XXXXXX";
-        const std::string made = make_temp_dir(pattern);
-        ASSERT_FALSE(made.empty()) << "cannot make a directory from " << pattern;
-        root = fs::canonical(made).string();
+        ASSERT_TRUE(make_dir("menus-e2e"));
+        root = fs::canonical(dir).string();
         bin = root + "/bin";
         work = root + "/work";
         log = root + "/children.log";
@@ -335,12 +289,6 @@ protected:
         write_file("menu1.hlp", HELP_FILE);
     }
 
-    void TearDown() override
-    {
-        stop_session(s);
-        remove_dir(root);
-    }
-
     // A copy, not a link: the menus find their programs beside the file they
     // were started from.
     static void copy_program(const std::string &from, const std::string &to)
@@ -351,6 +299,7 @@ protected:
     void install(const std::string &from, const std::string &name) const { copy_program(from, bin + "/" + name); }
     void uninstall(const std::string &name) const { fs::remove(bin + "/" + name); }
 
+    // The files of the student's folder.
     void write_file(const std::string &name, const std::string &bytes) const { write_bytes(work + "/" + name, bytes); }
     std::string read_file(const std::string &name) const { return read_bytes(work + "/" + name); }
     std::set<std::string> work_files() const { return student_files(work); }
@@ -456,29 +405,6 @@ protected:
     {
         send_text(s, "\n");
         return settled(wait_for_text_gone(s, running_text(program)));
-    }
-
-    // Does the steps one by one, letting the program answer each.
-    ::testing::AssertionResult act(const std::vector<step> &steps)
-    {
-        for (const step &st : steps) {
-            if (st.key != VTERM_KEY_NONE)
-                send_key(s, st.key);
-            else
-                send_text(s, st.text);
-            if (!wait_quiet(s)) return ::testing::AssertionFailure() << s.error;
-        }
-        return ::testing::AssertionSuccess();
-    }
-
-    ::testing::AssertionResult ends_with(int status)
-    {
-        if (!wait_exit(s)) return ::testing::AssertionFailure() << s.error;
-        if (!s.end.exited || s.end.status != status)
-            return ::testing::AssertionFailure() << "expected exit status " << status << ", got "
-                                                 << (s.end.exited ? "exit status " : "signal ") << s.end.status
-                                                 << "\n" << screen_dump(s);
-        return ::testing::AssertionSuccess();
     }
 
     // The colours of the main menu: labels and options light grey, the status,
@@ -761,7 +687,7 @@ INSTANTIATE_TEST_SUITE_P(
         idle_case{"status_2_b_d", 2, {typed("b"), typed("d")}, "c", "vortutor"},
         idle_case{"letters_beyond_f_and_digits", 0, {typed("g"), typed("x"), typed("z"), typed("1"), typed("-")}, "a",
                   "vortest"},
-        idle_case{"other_keys", 0, {TAB, LEFT, RIGHT, HOME, END, PAGE_UP, PAGE_DOWN, F2, BACKSPACE}, "a", "vortest"}),
+        idle_case{"other_keys", 0, {TAB, LEFT, RIGHT, HOME, END, PGUP, PGDN, F2, BACKSPACE}, "a", "vortest"}),
     [](const ::testing::TestParamInfo<idle_case> &info) { return std::string(info.param.name); });
 
 // ---- starting a mode program --------------------------------------------------------
@@ -1266,7 +1192,7 @@ TEST_F(Menus, SkillMenuMovesTheXAndIgnoresOtherKeys)
     ASSERT_TRUE(act({typed("f")}));
     ASSERT_TRUE(skill_menu_shown());
     ASSERT_TRUE(act({typed("d"), typed("D"), typed("e"), typed("f"), typed("z"), typed("1"), TAB, LEFT, RIGHT, HOME,
-                     END, PAGE_DOWN, F2, BACKSPACE}));
+                     END, PGDN, F2, BACKSPACE}));
     ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
     EXPECT_TRUE(is_running(s)) << screen_dump(s);
     EXPECT_TRUE(screen_is(capture(s), skill_rows('a')));

@@ -4,8 +4,7 @@
 // cases end the terminal in the ways real ones end (the window closed, Ctrl-C,
 // a signal to the menu) while another program of the suite runs, and look at
 // what is left: the score file, the processes, the terminal.
-#include "fixture.h"
-#include "harness.h"
+#include "e2e/base.h"
 
 #include <gtest/gtest.h>
 
@@ -56,22 +55,15 @@ std::vector<pid_t> children_of(pid_t pid)
     return pids;
 }
 
-class Suite : public ::testing::Test {
+// The case's folder is the student's home.
+class Suite : public program_test {
 protected:
-    std::string dir;        // the student's home
     std::string workspace;  // where the launcher puts the content and the score file
-    session s;
 
     void SetUp() override
     {
-        dir = make_temp_dir(temp_base(60) + "/suite_e2e.XXXXXX");
-        ASSERT_FALSE(dir.empty());
+        ASSERT_TRUE(make_dir("suite_e2e", 60));
         workspace = dir + "/data/vorscience";
-    }
-    void TearDown() override
-    {
-        stop_session(s);
-        remove_dir(dir);
     }
 
     ::testing::AssertionResult start(const std::string &term = "vt100")
@@ -83,16 +75,6 @@ protected:
         l.environment = {"XDG_DATA_HOME=" + dir + "/data", "TERM=" + term};
         if (!start_session(s, l)) return ::testing::AssertionFailure() << s.error;
         return shows(PROMPT, 15000);
-    }
-    ::testing::AssertionResult shows(const std::string &text, int timeout_ms = DEFAULT_TIMEOUT_MS)
-    {
-        if (!wait_for_text(s, text, timeout_ms)) return ::testing::AssertionFailure() << s.error;
-        return ::testing::AssertionSuccess();
-    }
-    ::testing::AssertionResult gone(const std::string &text)
-    {
-        if (!wait_for_text_gone(s, text)) return ::testing::AssertionFailure() << s.error;
-        return ::testing::AssertionSuccess();
     }
     // From the title screen to the main menu.
     ::testing::AssertionResult to_menu()
@@ -147,18 +129,6 @@ protected:
         send_text(s, "b");
         if (!(r = shows("QUESTION:  2"))) return r;
         return shows("34:59", 3000);  // a second of the test's time used
-    }
-
-    // The terminal given back as it was before the suite.
-    void expect_terminal_given_back()
-    {
-        EXPECT_FALSE(s.alternate_screen) << "the alternate screen was not left\n" << screen_dump(s);
-        EXPECT_TRUE(s.cursor_visible) << "the cursor stays hidden";
-        EXPECT_EQ(key_bytes(s, VTERM_KEY_UP), "\x1b[A") << "the keypad stays in application mode";
-        struct termios modes;
-        ASSERT_EQ(tcgetattr(s.master, &modes), 0);
-        EXPECT_TRUE(modes.c_lflag & ECHO) << "typing is not echoed any more";
-        EXPECT_TRUE(modes.c_lflag & ICANON) << "lines are not edited any more";
     }
 };
 

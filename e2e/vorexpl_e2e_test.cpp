@@ -2,8 +2,7 @@
 // on test content whose texts say what they are (explain/test_content.h), and
 // once on the shipped content. Keys are typed as the terminal sends them and
 // the screen is read as it is shown.
-#include "e2e/fixture.h"
-#include "e2e/harness.h"
+#include "e2e/base.h"
 #include "explain/test_content.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int LEFT_NORMALLY = 157;  // exit(-99)
-
-// Palette indices of the attribute colours on this terminal.
-constexpr int CYAN = 6, LIGHT_GREY = 7, LIGHT_RED = 9, LIGHT_GREEN = 10, YELLOW = 11, LIGHT_MAGENTA = 13, BLACK = 0;
-
 // Where things stand on the screen.
-constexpr int NUMBER_ROW = 10;                  // "QUESTION: " and the number
 constexpr int CHOICES_ROW = 21, CHOICES_COL = 25;  // the interior of the choices window
-constexpr int TEXT_ROW = 11, TEXT_COL = 3;      // the question text
 constexpr int STRIP_ROW = 3, STRIP_COL = 4;
 constexpr int MESSAGE_ROW = 19;
 constexpr int SEARCHING_ROW = 16, SEARCHING_COL = 30;
@@ -40,8 +32,6 @@ const char KEY_LINE[] = " <SPACE BAR> CONTINUE :  <F3> PREVIOUS :  <F5> EXPLANAT
 const char EXPLANATION_TITLE[] = "═ EXPLANATION ═";
 const char CHOICES_TITLE[] = " MY CHOICE | BEST ANSWER ";
 
-VTermKey fkey(int n) { return static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)); }
-
 std::string number_text(int q)
 {
     char s[20];
@@ -49,24 +39,14 @@ std::string number_text(int q)
     return s;
 }
 
-class Vorexpl : public ::testing::Test {
+class Vorexpl : public program_test {
 protected:
-    std::string dir;
-    session s;
 
     void SetUp() override
     {
-        const std::string pattern = temp_base() + "/vorexpl-e2e-XXXXXX";
-        dir = make_temp_dir(pattern);
-        ASSERT_FALSE(dir.empty()) << "cannot make a directory from " << pattern;
+        ASSERT_TRUE(make_dir("vorexpl-e2e"));
         tc::write_test_content(dir);
     }
-    void TearDown() override
-    {
-        stop_session(s);
-        remove_dir(dir);
-    }
-
     void scores(const std::string &codes) const { tc::write(dir + "/ss_vor.dat", tc::score_file("Robin Ames", codes)); }
 
     ::testing::AssertionResult ok(bool done) const
@@ -86,14 +66,14 @@ protected:
         send_text(s, " ");
         return filter_list();
     }
-    ::testing::AssertionResult filter_list() { return ok(wait_for_text(s, FILTER_LIST)); }
+    ::testing::AssertionResult filter_list() { return shows(FILTER_LIST); }
 
     // A filter (F1, F3, F5) and a start (F1, F3, F5, F7) from the filter list.
     ::testing::AssertionResult choose(int filter_key, int start_key)
     {
-        send_key(s, fkey(filter_key));
+        send_step(s, function_key(filter_key));
         if (!wait_for_text(s, START_LIST)) return ok(false);
-        send_key(s, fkey(start_key));
+        send_step(s, function_key(start_key));
         return ::testing::AssertionSuccess();
     }
 
@@ -111,9 +91,9 @@ protected:
                   wait_quiet(s));
     }
     // A key, then the question that must follow it.
-    ::testing::AssertionResult then_question(VTermKey key, int q)
+    ::testing::AssertionResult then_question(const step &key, int q)
     {
-        send_key(s, key);
+        send_step(s, key);
         return question(q);
     }
     ::testing::AssertionResult space_then_question(int q)
@@ -121,20 +101,12 @@ protected:
         send_text(s, " ");
         return question(q);
     }
-    ::testing::AssertionResult message(const char *text) { return ok(wait_for_text(s, text)); }
+    ::testing::AssertionResult message(const char *text) { return shows(text); }
     // Space at a message: it goes, and what follows it comes.
     ::testing::AssertionResult leave_message(const char *text)
     {
         send_text(s, " ");
-        return ok(wait_for_text_gone(s, text));
-    }
-    ::testing::AssertionResult ends_normally()
-    {
-        if (!wait_exit(s)) return ok(false);
-        if (!s.end.exited || s.end.status != LEFT_NORMALLY)
-            return ::testing::AssertionFailure() << "ended with " << (s.end.exited ? "status " : "signal ")
-                                                 << s.end.status << "\n" << screen_dump(s);
-        return ::testing::AssertionSuccess();
+        return gone(text);
     }
     std::string strip_row(int r) const
     {
@@ -168,7 +140,7 @@ TEST_F(Vorexpl, FirstPassLayout)
     l.program = VOREXPL_PROGRAM;
     l.directory = dir;
     ASSERT_TRUE(start_session(s, l)) << s.error;
-    ASSERT_TRUE(ok(wait_for_text(s, tc::HELP_PAGE_0)));
+    ASSERT_TRUE(shows(tc::HELP_PAGE_0));
     EXPECT_FALSE(screen_contains(s, FILTER_LIST)) << "the help page comes before the lists\n" << screen_dump(s);
     send_text(s, " ");
     ASSERT_TRUE(filter_list());
@@ -185,8 +157,8 @@ TEST_F(Vorexpl, FirstPassLayout)
     EXPECT_EQ(frame_text(f, 23, 19, 23), "             <ESC> EXIT");
     EXPECT_FALSE(frame_find(f, NO_MATCHES, nullptr, nullptr)) << dump;
 
-    send_key(s, fkey(1));
-    ASSERT_TRUE(ok(wait_for_text(s, START_LIST)));
+    send_step(s, F1);
+    ASSERT_TRUE(shows(START_LIST));
     f = capture(s);
     EXPECT_EQ(frame_text(f, 12, 19, 29), " F1   -  Start from beginning");
     EXPECT_EQ(frame_text(f, 14, 19, 29), " F3   -  Start at Question 11");
@@ -194,7 +166,7 @@ TEST_F(Vorexpl, FirstPassLayout)
     EXPECT_EQ(frame_text(f, 23, 19, 23), "             <ESC> EXIT");
     EXPECT_FALSE(frame_find(f, "F1 to Examine", nullptr, nullptr)) << frame_dump(f);
 
-    send_key(s, fkey(1));
+    send_step(s, F1);
     ASSERT_TRUE(question(1));
     f = capture(s);
     EXPECT_EQ(frame_text(f, 1, 3, 20), "STUDENT: Robin Ames ");
@@ -273,8 +245,8 @@ TEST_F(Vorexpl, F5AndF6Toggle)
     ASSERT_TRUE(space_then_question(2));
     frame before = capture(s);
 
-    send_key(s, fkey(5));
-    ASSERT_TRUE(ok(wait_for_text(s, EXPLANATION_TITLE)));
+    send_step(s, F5);
+    ASSERT_TRUE(shows(EXPLANATION_TITLE));
     frame f = capture(s);
     // n = 4 rows: the window's frame from row 14 to row 19.
     int row, col;
@@ -294,23 +266,23 @@ TEST_F(Vorexpl, F5AndF6Toggle)
         EXPECT_EQ(frame_cell(f, line.row, 5).fg, line.colour) << line.text;
     }
 
-    send_key(s, fkey(5));
-    ASSERT_TRUE(ok(wait_for_text_gone(s, EXPLANATION_TITLE)));
+    send_step(s, F5);
+    ASSERT_TRUE(gone(EXPLANATION_TITLE));
     f = capture(s);
     for (int r = 0; r < 25; r++) EXPECT_EQ(frame_row_text(f, r), frame_row_text(before, r)) << r;
 
-    send_key(s, fkey(6));
-    ASSERT_TRUE(ok(wait_for_text_gone(s, CHOICES_TITLE)));
+    send_step(s, F6);
+    ASSERT_TRUE(gone(CHOICES_TITLE));
     EXPECT_EQ(text_at(s, CHOICES_ROW, CHOICES_COL, 28), std::string(28, ' '));
-    send_key(s, fkey(6));
-    ASSERT_TRUE(ok(wait_for_text(s, CHOICES_TITLE)));
+    send_step(s, F6);
+    ASSERT_TRUE(shows(CHOICES_TITLE));
     f = capture(s);
     for (int r = 0; r < 25; r++) EXPECT_EQ(frame_row_text(f, r), frame_row_text(before, r)) << r;
     EXPECT_EQ(frame_cell(f, CHOICES_ROW, CHOICES_COL + 6).fg, LIGHT_RED);
 
     // An explanation open at Space goes with the question.
-    send_key(s, fkey(5));
-    ASSERT_TRUE(ok(wait_for_text(s, EXPLANATION_TITLE)));
+    send_step(s, F5);
+    ASSERT_TRUE(shows(EXPLANATION_TITLE));
     ASSERT_TRUE(space_then_question(3));
     EXPECT_FALSE(screen_contains(s, EXPLANATION_TITLE)) << screen_dump(s);
 }
@@ -329,21 +301,21 @@ TEST_F(Vorexpl, ArrowsCloseAnExplanationOverTheStrip)
     ASSERT_TRUE(start());
     ASSERT_TRUE(choose(1, 1));
     ASSERT_TRUE(question(1));
-    send_key(s, fkey(5));
-    ASSERT_TRUE(ok(wait_for_text(s, EXPLANATION_TITLE)));
+    send_step(s, F5);
+    ASSERT_TRUE(shows(EXPLANATION_TITLE));
     int row, col;
     ASSERT_TRUE(frame_find(capture(s), EXPLANATION_TITLE, &row, &col));
     EXPECT_EQ(row, 7);
     send_key(s, VTERM_KEY_UP);
-    ASSERT_TRUE(ok(wait_for_text_gone(s, EXPLANATION_TITLE)));
+    ASSERT_TRUE(gone(EXPLANATION_TITLE));
     ASSERT_TRUE(ok(wait_until(s, [this](const session &) { return strip_row(0) == "P1 line 3"; }, "the strip moved")));
     EXPECT_EQ(strip_row(5), "P1 line 8");
     EXPECT_EQ(text_at(s, NUMBER_ROW, 3, 14), number_text(1));
 
     // Question 2's explanation (n = 4) leaves the strip free: it stays.
     ASSERT_TRUE(space_then_question(2));
-    send_key(s, fkey(5));
-    ASSERT_TRUE(ok(wait_for_text(s, EXPLANATION_TITLE)));
+    send_step(s, F5);
+    ASSERT_TRUE(shows(EXPLANATION_TITLE));
     send_key(s, VTERM_KEY_DOWN);
     ASSERT_TRUE(ok(wait_until(s, [this](const session &) { return strip_row(0) == "P1 line 2"; }, "the strip moved")));
     ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
@@ -376,17 +348,17 @@ TEST_F(Vorexpl, AllAnswersTurnAtQuestionFortyAndQuestionOne)
 
     ASSERT_TRUE(choose(1, 1));
     ASSERT_TRUE(question(1));
-    send_key(s, fkey(3));
+    send_step(s, F3);
     ASSERT_TRUE(message(FIRST));
     EXPECT_EQ(text_at(s, MESSAGE_ROW, 11, 34), "                 -FIRST QUESTION- ");
     ASSERT_TRUE(leave_message(FIRST));
     ASSERT_TRUE(question(1));
-    send_key(s, fkey(3));
+    send_step(s, F3);
     ASSERT_TRUE(message(FIRST));
     send_key(s, VTERM_KEY_ESCAPE);
     ASSERT_TRUE(filter_list());
     send_key(s, VTERM_KEY_ESCAPE);
-    EXPECT_TRUE(ends_normally());
+    EXPECT_TRUE(ends_with(LEFT_NORMALLY));
 }
 
 TEST_F(Vorexpl, WalkingAcrossTheQuestionFiles)
@@ -397,14 +369,14 @@ TEST_F(Vorexpl, WalkingAcrossTheQuestionFiles)
     ASSERT_TRUE(question(1));
     for (int q = 2; q <= 12; q++) ASSERT_TRUE(space_then_question(q));
     EXPECT_EQ(strip_row(0), "P4 line 2") << "question 12's passage";
-    ASSERT_TRUE(then_question(fkey(3), 11));
-    ASSERT_TRUE(then_question(fkey(3), 10));
-    ASSERT_TRUE(then_question(fkey(3), 9));
+    ASSERT_TRUE(then_question(F3, 11));
+    ASSERT_TRUE(then_question(F3, 10));
+    ASSERT_TRUE(then_question(F3, 9));
     send_key(s, VTERM_KEY_ESCAPE);
     ASSERT_TRUE(filter_list());
     ASSERT_TRUE(choose(1, 5));
     ASSERT_TRUE(question(21));
-    ASSERT_TRUE(then_question(fkey(3), 20));
+    ASSERT_TRUE(then_question(F3, 20));
 }
 
 // ---- filters -------------------------------------------------------------------------
@@ -415,7 +387,7 @@ TEST_F(Vorexpl, CorrectOverATestWithNoCorrectAnswerFindsNothingOnce)
     ASSERT_TRUE(start());
     ASSERT_TRUE(choose(3, 1));
     ASSERT_TRUE(filter_list());
-    ASSERT_TRUE(ok(wait_for_text(s, NO_MATCHES)));
+    ASSERT_TRUE(shows(NO_MATCHES));
     int row, col;
     ASSERT_TRUE(frame_find(capture(s), NO_MATCHES, &row, &col));
     EXPECT_EQ(row, 22);
@@ -432,7 +404,7 @@ TEST_F(Vorexpl, CorrectOverATestWithNoCorrectAnswerFindsNothingOnce)
     ASSERT_TRUE(filter_list());
     EXPECT_FALSE(screen_contains(s, NO_MATCHES)) << screen_dump(s);
     send_key(s, VTERM_KEY_ESCAPE);
-    EXPECT_TRUE(ends_normally());
+    EXPECT_TRUE(ends_with(LEFT_NORMALLY));
 }
 
 TEST_F(Vorexpl, AGraphAfterASearchThatFoundNothingGivesBackTheQuestion)
@@ -446,19 +418,19 @@ TEST_F(Vorexpl, AGraphAfterASearchThatFoundNothingGivesBackTheQuestion)
     scores(tc::all_wrong());
     ASSERT_TRUE(start());
     ASSERT_TRUE(choose(3, 1));
-    ASSERT_TRUE(ok(wait_for_text(s, NO_MATCHES)));
+    ASSERT_TRUE(shows(NO_MATCHES));
     ASSERT_TRUE(choose(1, 1));
     ASSERT_TRUE(question(1));
     ASSERT_TRUE(space_then_question(2));
     ASSERT_TRUE(space_then_question(3));
-    ASSERT_TRUE(ok(wait_for_text(s, " <F9> for GRAPH or SEE MANUAL ")));
+    ASSERT_TRUE(shows(" <F9> for GRAPH or SEE MANUAL "));
     EXPECT_EQ(cell_at(s, NUMBER_ROW, 26).fg, LIGHT_MAGENTA);
     frame before = capture(s);
-    send_key(s, fkey(9));
-    ASSERT_TRUE(ok(wait_for_text_gone(s, "Q3 asks which choice is best.")));
+    send_step(s, F9);
+    ASSERT_TRUE(gone("Q3 asks which choice is best."));
     EXPECT_TRUE(screen_contains(s, "Q U E S T I O N   # 3") || screen_contains(s, " QUESTION #3")) << screen_dump(s);
     send_text(s, " ");
-    ASSERT_TRUE(ok(wait_for_text(s, "Q3 asks which choice is best.")));
+    ASSERT_TRUE(shows("Q3 asks which choice is best."));
     frame after = capture(s);
     for (int r = 0; r < 25; r++) EXPECT_EQ(frame_row_text(after, r), frame_row_text(before, r)) << r;
 }
@@ -468,7 +440,7 @@ TEST_F(Vorexpl, IncorrectOverATestWithEveryAnswerCorrectFindsNothing)
     scores(tc::all_correct());
     ASSERT_TRUE(start());
     ASSERT_TRUE(choose(5, 1));
-    ASSERT_TRUE(ok(wait_for_text(s, NO_MATCHES)));
+    ASSERT_TRUE(shows(NO_MATCHES));
     ASSERT_TRUE(filter_list());
 }
 
@@ -488,7 +460,7 @@ TEST_P(NothingPasses, FromAnyButTheFirstFileTheSearchTurnsOnceThenReportsNoMatch
     EXPECT_EQ(cell_at(s, SEARCHING_ROW, SEARCHING_COL).fg, LIGHT_RED);
     EXPECT_FALSE(screen_contains(s, "QUESTION:")) << screen_dump(s);
     ASSERT_TRUE(leave_message(LAST));
-    ASSERT_TRUE(ok(wait_for_text(s, NO_MATCHES)));
+    ASSERT_TRUE(shows(NO_MATCHES));
     EXPECT_FALSE(screen_contains(s, FIRST)) << screen_dump(s);
     ASSERT_TRUE(filter_list());
 }
@@ -509,8 +481,8 @@ TEST_F(Vorexpl, ASearchTurnedAtTheLastQuestionLandsOnTheLastThatPasses)
     ASSERT_TRUE(message(LAST));
     ASSERT_TRUE(leave_message(LAST));
     ASSERT_TRUE(question(36)) << "backward from 40";
-    ASSERT_TRUE(then_question(fkey(3), 7));
-    send_key(s, fkey(3));
+    ASSERT_TRUE(then_question(F3, 7));
+    send_step(s, F3);
     ASSERT_TRUE(message(FIRST));
     ASSERT_TRUE(leave_message(FIRST));
     ASSERT_TRUE(question(7)) << "forward from 1";
@@ -518,7 +490,7 @@ TEST_F(Vorexpl, ASearchTurnedAtTheLastQuestionLandsOnTheLastThatPasses)
 
 struct direction_case {
     const char *name;
-    VTermKey last_move;  // at question 2 of the first walk: F3 or the Space bar
+    step last_move;      // at question 2 of the first walk: F3 or the Space bar
     int shown;           // the first question of the second walk
 };
 void PrintTo(const direction_case &c, std::ostream *os) { *os << c.name; }
@@ -535,7 +507,7 @@ TEST_P(DirectionKept, ANewWalkSearchesTheWayTheStudentLastMoved)
     ASSERT_TRUE(question(1));
     ASSERT_TRUE(space_then_question(2));
     const direction_case &c = GetParam();
-    if (c.last_move == VTERM_KEY_NONE) {
+    if (c.last_move.key == VTERM_KEY_NONE) {
         ASSERT_TRUE(space_then_question(3));
     } else {
         ASSERT_TRUE(then_question(c.last_move, 1));
@@ -547,8 +519,8 @@ TEST_P(DirectionKept, ANewWalkSearchesTheWayTheStudentLastMoved)
 }
 
 INSTANTIATE_TEST_SUITE_P(Vorexpl, DirectionKept,
-                         ::testing::Values(direction_case{"after_F3_backward", fkey(3), 5},
-                                           direction_case{"after_Space_forward", VTERM_KEY_NONE, 15}),
+                         ::testing::Values(direction_case{"after_F3_backward", F3, 5},
+                                           direction_case{"after_Space_forward", SPACE, 15}),
                          [](const ::testing::TestParamInfo<direction_case> &info) { return std::string(info.param.name); });
 
 TEST_F(Vorexpl, AfterASearchTheStripBelongsToTheQuestionShown)
@@ -563,19 +535,19 @@ TEST_F(Vorexpl, AfterASearchTheStripBelongsToTheQuestionShown)
     send_key(s, VTERM_KEY_UP);
     ASSERT_TRUE(ok(wait_until(s, [this](const session &) { return strip_row(0) == "P2 line 3"; }, "the strip moved")));
     send_key(s, VTERM_KEY_HOME);
-    ASSERT_TRUE(ok(wait_for_text(s, "PASSAGE 2 TITLE")));
+    ASSERT_TRUE(shows("PASSAGE 2 TITLE"));
     send_key(s, VTERM_KEY_END);
-    ASSERT_TRUE(ok(wait_for_text_gone(s, "PASSAGE 2 TITLE")));
+    ASSERT_TRUE(gone("PASSAGE 2 TITLE"));
 }
 
 TEST_F(Vorexpl, EscInTheStartListEndsTheProgram)
 {
     scores(tc::all_correct());
     ASSERT_TRUE(start());
-    send_key(s, fkey(3));
-    ASSERT_TRUE(ok(wait_for_text(s, START_LIST)));
+    send_step(s, F3);
+    ASSERT_TRUE(shows(START_LIST));
     send_key(s, VTERM_KEY_ESCAPE);
-    EXPECT_TRUE(ends_normally());
+    EXPECT_TRUE(ends_with(LEFT_NORMALLY));
 }
 
 TEST_F(Vorexpl, TheScoreFileIsOnlyRead)
@@ -589,7 +561,7 @@ TEST_F(Vorexpl, TheScoreFileIsOnlyRead)
     send_key(s, VTERM_KEY_ESCAPE);
     ASSERT_TRUE(filter_list());
     send_key(s, VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(ends_normally());
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
     const std::string after = read_bytes(dir + "/ss_vor.dat");
     EXPECT_EQ(after, tc::score_file("Robin Ames", codes));
     EXPECT_EQ(fs::last_write_time(dir + "/ss_vor.dat"), before);
@@ -623,7 +595,7 @@ TEST_F(Vorexpl, EveryShippedQuestionWithItsExplanation)
     l.program = VOREXPL_PROGRAM;
     l.directory = dir;
     ASSERT_TRUE(start_session(s, l)) << s.error;
-    ASSERT_TRUE(ok(wait_for_text(s, "EXPLANATION MODE")));
+    ASSERT_TRUE(shows("EXPLANATION MODE"));
     send_text(s, " ");
     ASSERT_TRUE(filter_list());
     ASSERT_TRUE(choose(1, 1));
@@ -640,8 +612,8 @@ TEST_F(Vorexpl, EveryShippedQuestionWithItsExplanation)
         EXPECT_EQ(frame_text(f, CHOICES_ROW, CHOICES_COL, 28), choices_text(student, best)) << frame_dump(f);
         bool correct = student == best;
         EXPECT_EQ(frame_cell(f, CHOICES_ROW, CHOICES_COL + 18).fg, correct ? LIGHT_GREEN : LIGHT_RED) << q;
-        send_key(s, fkey(5));
-        ASSERT_TRUE(ok(wait_for_text(s, EXPLANATION_TITLE))) << "question " << q;
+        send_step(s, F5);
+        ASSERT_TRUE(shows(EXPLANATION_TITLE)) << "question " << q;
         f = capture(s);
         int row, col;
         ASSERT_TRUE(frame_find(f, " BEST ANSWER: " + best, &row, &col)) << frame_dump(f);
@@ -654,15 +626,15 @@ TEST_F(Vorexpl, EveryShippedQuestionWithItsExplanation)
         int top, left;
         ASSERT_TRUE(frame_find(f, EXPLANATION_TITLE, &top, &left));
         EXPECT_GE(top, 0);
-        send_key(s, fkey(5));
-        ASSERT_TRUE(ok(wait_for_text_gone(s, EXPLANATION_TITLE))) << "question " << q;
+        send_step(s, F5);
+        ASSERT_TRUE(gone(EXPLANATION_TITLE)) << "question " << q;
         send_text(s, " ");
     }
     ASSERT_TRUE(message(LAST));
     send_key(s, VTERM_KEY_ESCAPE);
     ASSERT_TRUE(filter_list());
     send_key(s, VTERM_KEY_ESCAPE);
-    EXPECT_TRUE(ends_normally());
+    EXPECT_TRUE(ends_with(LEFT_NORMALLY));
 }
 
 }  // namespace

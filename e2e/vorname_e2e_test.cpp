@@ -1,8 +1,7 @@
 // vorname as a student meets it: the real program on a terminal, keys typed as
 // the terminal sends them, the screen read as it is shown, and the score file
 // it leaves behind.
-#include "e2e/fixture.h"
-#include "e2e/harness.h"
+#include "e2e/base.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +26,6 @@ constexpr int FIELD_WIDTH = 22;
 constexpr int PROGRESS_ROW = 14;
 constexpr int PROGRESS_COL = 32;
 
-constexpr int CYAN = 6;
-constexpr int LIGHT_GREY = 7;
-constexpr int BLACK = 0;
-constexpr int LIGHT_RED = 9;
-
-constexpr int LEFT_NORMALLY = 157;  // exit(-99)
-
 const char TITLE[] = " VOR SCIENCE - [Clear Score File] ";
 const char QUESTION[] = " Clear score file : No[";
 const char LAST_EXPLANATION[] = "to return to the Menu without changing the score file.";
@@ -45,47 +37,11 @@ const std::string FRESH_TAIL = "\n2100\n2100\n0\n99\n" + std::string(40, '0');
 // any way would show.
 const std::string OLD_SCORES = "Maria Lopez\r\n1234\r\n2100\r\n1\r\n99\r\n1234912349000000000000000000000000000000";
 
-// One thing the student does at the keyboard.
-struct step {
-    std::string text;              // characters typed, when key is NONE and ctrl is 0
-    VTermKey key = VTERM_KEY_NONE;
-    uint32_t ctrl = 0;             // a letter typed with Ctrl held
-};
-step typed(const std::string &text) { return {text, VTERM_KEY_NONE, 0}; }
-step press(VTermKey key) { return {"", key, 0}; }
-step with_ctrl(uint32_t letter) { return {"", VTERM_KEY_NONE, letter}; }
-const step ENTER = press(VTERM_KEY_ENTER);
-const step ESC = press(VTERM_KEY_ESCAPE);
-const step BACKSPACE = press(VTERM_KEY_BACKSPACE);
-const step LEFT = press(VTERM_KEY_LEFT);
-const step RIGHT = press(VTERM_KEY_RIGHT);
-
-class Vorname : public ::testing::Test {
+class Vorname : public program_test {
 protected:
-    std::string dir;
-    session s;
     bool terminal_answers = true;  // false: a terminal that answers no query
 
-    void SetUp() override
-    {
-        const std::string pattern = temp_base() + "/vorname-e2e-XXXXXX";
-        dir = make_temp_dir(pattern);
-        ASSERT_FALSE(dir.empty()) << "cannot make a directory from " << pattern;
-    }
-
-    void TearDown() override
-    {
-        stop_session(s);
-        remove_dir(dir);
-    }
-
-    std::string path(const std::string &name) const { return dir + "/" + name; }
-
-    void write_file(const std::string &name, const std::string &bytes) const { write_bytes(path(name), bytes); }
-
-    std::string read_file(const std::string &name) const { return read_bytes(path(name)); }
-
-    std::set<std::string> files() const { return student_files(dir); }
+    void SetUp() override { ASSERT_TRUE(make_dir("vorname-e2e")); }
 
     bool start(int rows = 25, int cols = 80, const std::vector<std::string> &environment = {})
     {
@@ -118,52 +74,10 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    ::testing::AssertionResult shows(const std::string &text)
-    {
-        if (!wait_for_text(s, text)) return ::testing::AssertionFailure() << s.error;
-        return ::testing::AssertionSuccess();
-    }
-
-    // Does the steps one by one, letting the program answer each.
-    ::testing::AssertionResult act(const std::vector<step> &steps)
-    {
-        for (const step &st : steps) {
-            if (st.ctrl)
-                send_char(s, st.ctrl, VTERM_MOD_CTRL);
-            else if (st.key != VTERM_KEY_NONE)
-                send_key(s, st.key);
-            else
-                send_text(s, st.text);
-            if (!wait_quiet(s)) return ::testing::AssertionFailure() << s.error;
-        }
-        return ::testing::AssertionSuccess();
-    }
-
-    ::testing::AssertionResult ends_with(int status)
-    {
-        if (!wait_exit(s)) return ::testing::AssertionFailure() << s.error;
-        if (!s.end.exited || s.end.status != status)
-            return ::testing::AssertionFailure() << "expected exit status " << status << ", got "
-                                                 << (s.end.exited ? "exit status " : "signal ") << s.end.status
-                                                 << "\n" << screen_dump(s);
-        return ::testing::AssertionSuccess();
-    }
-
     // The name field as shown: its 22 cells.
     std::string field() const { return text_at(s, FIELD_ROW, FIELD_COL, FIELD_WIDTH); }
 };
 
-std::string padded(const std::string &text, size_t width) { return text + std::string(width - text.size(), ' '); }
-
-// The two screens hold the same text on every row.
-::testing::AssertionResult same_text(const frame &expected, const frame &actual)
-{
-    for (int row = 0; row < expected.rows || row < actual.rows; row++)
-        if (frame_row_text(expected, row) != frame_row_text(actual, row))
-            return ::testing::AssertionFailure() << "row " << row << " differs; expected:\n"
-                                                 << frame_dump(expected) << "shown:\n" << frame_dump(actual);
-    return ::testing::AssertionSuccess();
-}
 
 // Rows first to first + count - 1 hold exactly text (then blanks).
 ::testing::AssertionResult rows_show(const frame &f, int first, int count, const std::string &text)
@@ -661,13 +575,7 @@ TEST_P(TerminalAfterwards, IsLeftUsable)
     ASSERT_TRUE(wait_exit(s)) << s.error;
 
     EXPECT_TRUE(s.entered_alternate_screen);
-    EXPECT_FALSE(s.alternate_screen) << "the alternate screen was not left\n" << screen_dump(s);
-    EXPECT_TRUE(s.cursor_visible) << "the cursor stays hidden";
-    EXPECT_EQ(key_bytes(s, VTERM_KEY_UP), "\x1b[A") << "the keypad stays in application mode";
-    struct termios modes;
-    ASSERT_EQ(tcgetattr(s.master, &modes), 0);
-    EXPECT_TRUE(modes.c_lflag & ECHO) << "typing is not echoed any more";
-    EXPECT_TRUE(modes.c_lflag & ICANON) << "lines are not edited any more";
+    ASSERT_NO_FATAL_FAILURE(expect_terminal_given_back());
     // What the shell writes next shows in the terminal's own colours.
     terminal_write(s, "\r\n$ ");
     frame f = capture(s);

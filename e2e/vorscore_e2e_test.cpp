@@ -3,8 +3,7 @@
 // of the test's own: cupsd on a socket in the case's directory, with
 // file-backed queues whose filter passes a text/plain job through unchanged, so
 // that the file holds exactly the bytes of the job.
-#include "e2e/fixture.h"
-#include "e2e/harness.h"
+#include "e2e/base.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int LEFT_NORMALLY = 157;  // exit(-99)
-constexpr int FAILED = 99;
-
-// Palette colours of the text attributes in use.
-constexpr int RED = 1;           // attribute 4: the printer notices
-constexpr int CYAN = 6;          // attribute 3: the figures
-constexpr int LIGHT_GREY = 7;    // attribute 7
-constexpr int LIGHT_GREEN = 10;  // attribute 10: P R I N T I N G
+// The colours in use: CYAN (attribute 3) the figures, LIGHT_GREY (attribute
+// 7) the text, RED (attribute 4) the printer notices, LIGHT_GREEN (attribute
+// 10) P R I N T I N G.
 
 // The result window spans rows 0-24 and columns 0-78; window position (r, c)
 // is screen position (r + 1, c + 1). The help window spans rows 1-23 and
@@ -341,19 +335,15 @@ struct spooler {
 
 // ---- the cases -----------------------------------------------------------------------
 
-class Vorscore : public ::testing::Test {
+class Vorscore : public program_test {
 protected:
-    std::string dir;
     spooler cups;
-    session s;
     std::string program = VORSCORE_PROGRAM;  // what start() runs
 
     void SetUp() override
     {
         // A short directory name: the spooler's socket lives in it.
-        const std::string pattern = temp_base(60) + "/vorscore-e2e-XXXXXX";
-        dir = make_temp_dir(pattern);
-        ASSERT_FALSE(dir.empty()) << "cannot make a directory from " << pattern;
+        ASSERT_TRUE(make_dir("vorscore-e2e", 60));
         chmod(dir.c_str(), 0755);
         write_file("as_vor.dat", KEY_FILE);
         write_file("vor_ss.hlp", HELP_FILE);
@@ -370,10 +360,8 @@ protected:
     {
         stop_session(s);
         cups.stop();
-        remove_dir(dir);
+        program_test::TearDown();
     }
-
-    void write_file(const std::string &name, const std::string &bytes) const { write_bytes(dir + "/" + name, bytes); }
 
     ::testing::AssertionResult start_spooler(const std::vector<std::string> &queues = {"vorprint"},
                                              const std::string &default_queue = "vorprint")
@@ -399,18 +387,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    ::testing::AssertionResult shows(const std::string &text, int timeout_ms = DEFAULT_TIMEOUT_MS)
-    {
-        if (!wait_for_text(s, text, timeout_ms)) return ::testing::AssertionFailure() << s.error;
-        return ::testing::AssertionSuccess();
-    }
-
-    ::testing::AssertionResult gone(const std::string &text)
-    {
-        if (!wait_for_text_gone(s, text)) return ::testing::AssertionFailure() << s.error;
-        return ::testing::AssertionSuccess();
-    }
-
     // Starts the program and leaves the help for the results.
     ::testing::AssertionResult start_results(const std::vector<std::string> &environment = {})
     {
@@ -423,16 +399,6 @@ protected:
     }
 
     void press_f9() { send_key(s, static_cast<VTermKey>(VTERM_KEY_FUNCTION(9))); }
-
-    ::testing::AssertionResult ends_with(int status)
-    {
-        if (!wait_exit(s)) return ::testing::AssertionFailure() << s.error;
-        if (!s.end.exited || s.end.status != status)
-            return ::testing::AssertionFailure() << "expected exit status " << status << ", got "
-                                                 << (s.end.exited ? "exit status " : "signal ") << s.end.status
-                                                 << "\n" << screen_dump(s);
-        return ::testing::AssertionSuccess();
-    }
 
     // F9 on the result screen: the notice of printer_ready instead of
     // P R I N T I N G, keys other than Space doing nothing, and after Space the

@@ -2,8 +2,7 @@
 // on a terminal with the menu's arguments, over small exercise files whose
 // every line says what it is. The program keeps no record, so every case also
 // checks that nothing was written.
-#include "e2e/fixture.h"
-#include "e2e/harness.h"
+#include "e2e/base.h"
 #include "coach/question_fixture.h"
 
 #include <gtest/gtest.h>
@@ -17,24 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int NUMBER_ROW = 10, NUMBER_COL = 3;
-constexpr int TEXT_ROW = 11, TEXT_COL = 3;
-constexpr int LETTER_ROW = 22, SELECTOR_ROW = 23;
-int box_col(int box) { return 3 + 7 * box; }
 // The SESSION STATUS window: rows 16-24, columns 10-62, its text from row 17, column 11.
 constexpr int STATUS_TOP = 16, STATUS_TEXT_ROW = 17, STATUS_TEXT_COL = 11;
-
-constexpr int LEFT_NORMALLY = 157;
-constexpr int FAILED = 99;
-constexpr int LIGHT_MAGENTA = 13, LIGHT_RED = 9;
 
 const char TITLE[] = " VOR SCIENCE - [Skill Builders] ";
 const char LAST_QUESTION[] = "-LAST QUESTION- ";
 const char KIND_NAMES[4][23] = {" ", " CONFLICTING VIEWPOINT", " RESEARCH SUMMARY     ", " DATA REPRESENTATION  "};
 const char ARGUMENTS_MESSAGE[] = "ERROR : arguments: kind 1-3, first file 1-6, last file first-6, fields 0-9 MAIN";
 
-VTermKey function_key(int n) { return static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)); }
-const VTermKey F2 = function_key(2), F8 = function_key(8), F9 = function_key(9);
 
 // The questions of a kind's pair of files are numbered through the run: 1 to
 // 10 in the first file, 11 to 20 in the second. Question n has the best answer
@@ -58,45 +47,20 @@ std::string two_digits(int n)
     snprintf(text, sizeof text, "%02d", n);
     return text;
 }
-std::string padded(const std::string &text, size_t width)
-{
-    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
 
-struct step {
-    std::string text;
-    VTermKey key = VTERM_KEY_NONE;
-};
-step typed(const std::string &text) { return {text, VTERM_KEY_NONE}; }
-step press(VTermKey key) { return {"", key}; }
-const step SPACE = typed(" ");
-const step ESC = press(VTERM_KEY_ESCAPE);
-const step ENTER = press(VTERM_KEY_ENTER);
-
-class Vorskill : public ::testing::Test {
+class Vorskill : public program_test {
 protected:
-    std::string dir;
-    session s;
     std::set<std::string> files_before;
     std::vector<fixture::question> run;  // the questions of the files written, in order
 
     void SetUp() override
     {
-        dir = make_temp_dir(temp_base() + "/vorskill-e2e-XXXXXX");
-        ASSERT_FALSE(dir.empty());
+        ASSERT_TRUE(make_dir("vorskill-e2e"));
         write_file("vor_sts.hlp", fixture::help_file());
         // The passages of the fixture; 9 is as long as the skill builder takes (59 lines).
         for (int p = 1; p <= 12; p++)
             write_file("vorss" + two_digits(p) + ".p1", fixture::passage_file(p, p == 9 ? 58 : 20));
     }
-    void TearDown() override
-    {
-        stop_session(s);
-        remove_dir(dir);
-    }
-    std::string path(const std::string &name) const { return dir + "/" + name; }
-    void write_file(const std::string &name, const std::string &bytes) const { write_bytes(path(name), bytes); }
-    std::set<std::string> files() const { return student_files(dir); }
     // The exercise files of a kind: file first with ten questions, file first + 1 with count.
     void write_pair(int kind, int first, int count = 10, int padding_lines = 0)
     {
@@ -118,22 +82,6 @@ protected:
         l.directory = dir;
         l.environment = environment;
         return start_session(s, l);
-    }
-    ::testing::AssertionResult shows(const std::string &text)
-    {
-        if (!wait_for_text(s, text)) return ::testing::AssertionFailure() << s.error;
-        return ::testing::AssertionSuccess();
-    }
-    ::testing::AssertionResult act(const std::vector<step> &steps)
-    {
-        for (const step &st : steps) {
-            if (st.key != VTERM_KEY_NONE)
-                send_key(s, st.key);
-            else
-                send_text(s, st.text);
-            if (!wait_quiet(s)) return ::testing::AssertionFailure() << s.error;
-        }
-        return ::testing::AssertionSuccess();
     }
     ::testing::AssertionResult question_shown(int n)
     {
@@ -159,13 +107,11 @@ protected:
         if (!act({SPACE})) return ::testing::AssertionFailure() << s.error;
         return question_shown(1);
     }
+    // The program's end, which leaves the folder as it found it.
     ::testing::AssertionResult ends_with(int status)
     {
-        if (!wait_exit(s)) return ::testing::AssertionFailure() << s.error;
-        if (!s.end.exited || s.end.status != status)
-            return ::testing::AssertionFailure() << "expected exit status " << status << ", got "
-                                                 << (s.end.exited ? "exit status " : "signal ") << s.end.status
-                                                 << "\n" << screen_dump(s);
+        ::testing::AssertionResult ended = program_test::ends_with(status);
+        if (!ended) return ended;
         if (files() != files_before) return ::testing::AssertionFailure() << "the program wrote a file";
         return ::testing::AssertionSuccess();
     }
@@ -195,7 +141,7 @@ TEST_F(Vorskill, OptionCRunsItsTwoFiles)
     EXPECT_EQ(frame_text(f, LETTER_ROW, 1, 24), "  A      B      C      D");
 
     // F8 during the first question: window 6 from row 16, the one row of the kind.
-    ASSERT_TRUE(act({press(F8)}));
+    ASSERT_TRUE(act({F8}));
     ASSERT_TRUE(shows(" SESSION STATUS "));
     f = capture(s);
     EXPECT_EQ(frame_text(f, STATUS_TOP, 28, 16), " SESSION STATUS ");
@@ -244,7 +190,7 @@ TEST_P(EachKind, ShowsItsOwnName)
     write_pair(c.kind, c.first, 1);
     ASSERT_TRUE(start_run(c.args));
     EXPECT_EQ(text_at(s, 1, 49, 28), std::string("TOPIC:") + KIND_NAMES[c.kind]);
-    ASSERT_TRUE(act({press(F8)}));
+    ASSERT_TRUE(act({F8}));
     ASSERT_TRUE(shows(" SESSION STATUS "));
     EXPECT_EQ(results_row(), counts_row(c.kind, 1, 0, 0));
     ASSERT_TRUE(act({ESC}));
@@ -279,7 +225,7 @@ TEST_P(EscEndsAtOnce, WithoutTheTable)
 INSTANTIATE_TEST_SUITE_P(
     Vorskill, EscEndsAtOnce,
     ::testing::Values(esc_case{"first_try", {}}, esc_case{"first_miss", {typed("c")}},
-                      esc_case{"hint_shown", {typed("c"), press(F2)}},
+                      esc_case{"hint_shown", {typed("c"), F2}},
                       esc_case{"second_try", {typed("c"), SPACE}},
                       esc_case{"second_miss", {typed("c"), SPACE, typed("d")}},
                       esc_case{"best_shown", {typed("a")}},
@@ -294,7 +240,7 @@ TEST_F(Vorskill, AFirstMissHasTheLongKeyLineAndTheHintStandsAtColumn31)
     ASSERT_TRUE(shows(" INCORRECT CHOICE C "));
     EXPECT_EQ(text_at(s, SELECTOR_ROW, 1, 75),
               padded(" <SPACE BAR> CONTINUE :  <F5> EXPLANATION :  <F2> HINT", 74) + " ");
-    ASSERT_TRUE(act({press(F2)}));
+    ASSERT_TRUE(act({F2}));
     ASSERT_TRUE(shows(fixture::hint_line(1, 1)));
     int n = run[0].hint;
     EXPECT_EQ(text_at(s, 20 - n, 50, 6), " HINT ");
@@ -376,7 +322,7 @@ TEST_P(Figures, F9ShowsThePictureWithItsLabels)
     ASSERT_TRUE(question_shown(4));
     EXPECT_EQ(text_at(s, NUMBER_ROW, 25, 30), " <F9> for GRAPH or SEE MANUAL ");
     frame was = capture(s);
-    ASSERT_TRUE(act({press(F9)}));
+    ASSERT_TRUE(act({F9}));
     ASSERT_TRUE(wait_until(s, [](const session &t) { return picture_has(capture(t), 0, 0, "QUESTION #4"); },
                            "the title QUESTION #4 from column 0"))
         << s.error;

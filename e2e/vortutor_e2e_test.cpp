@@ -2,8 +2,7 @@
 // question files whose every line says what it is, keys typed as the terminal
 // sends them, the screen read as it is shown, and the score file it leaves.
 // One case walks the shipped content from the first question to the last.
-#include "e2e/fixture.h"
-#include "e2e/harness.h"
+#include "e2e/base.h"
 #include "coach/question_fixture.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +21,6 @@ namespace {
 // Where things stand on the screen (window 0 spans rows 0-24 and columns 0-78
 // without a frame; its position (r, c) is screen position (r + 1, c + 1)).
 constexpr int STUDENT_ROW = 1, NAME_COL = 12, TOPIC_COL = 47;
-constexpr int NUMBER_ROW = 10, NUMBER_COL = 3;  // "QUESTION: " and the number
-constexpr int TEXT_ROW = 11, TEXT_COL = 3;      // the question window's first row
-constexpr int LETTER_ROW = 22, SELECTOR_ROW = 23, KEY_ROW = 24;
-int box_col(int box) { return 3 + 7 * box; }
-
-constexpr int BLACK = 0, CYAN = 6, LIGHT_GREY = 7, LIGHT_RED = 9, LIGHT_GREEN = 10, YELLOW = 11, LIGHT_MAGENTA = 13;
-constexpr int LEFT_NORMALLY = 157;  // exit(-99)
-constexpr int FAILED = 99;
 
 const char TITLE[] = " VOR SCIENCE - [Tutorial Mode] ";
 const char NAME[] = "Kim Okafor";
@@ -37,10 +28,6 @@ const char MISS_KEYS[] = " <SPACE BAR> CONTINUE :  <F5> EXPLANATION :  <F2> HINT
 const char ANSWER_KEYS[] = " <SPACE BAR> CONTINUE :  <F5> EXPLANATION";
 const char LAST_QUESTION[] = "-LAST QUESTION- ";
 const char TEST_COMPLETED[] = "-TEST COMPLETED-";
-
-VTermKey function_key(int n) { return static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)); }
-const VTermKey F1 = function_key(1), F2 = function_key(2), F5 = function_key(5), F8 = function_key(8),
-               F9 = function_key(9);
 
 // The fixture test: question q has the best answer (q - 1) mod 4 + 1, the
 // letters A-D when q is odd and F-J when it is even, topic (q - 1) mod 3 + 1,
@@ -58,10 +45,6 @@ fixture::question test_question(int q)
 std::string key_of(int q, int choice) { return std::string(1, fixture::key_of(test_question(q), choice)); }
 std::string best_key(int q) { return key_of(q, test_question(q).best); }
 
-std::string padded(const std::string &text, size_t width)
-{
-    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
 std::string number_text(int q)
 {
     char text[8];
@@ -75,39 +58,16 @@ std::string codes_with(int first_unseen)
     return codes;
 }
 
-// One thing the student does at the keyboard.
-struct step {
-    std::string text;  // typed, when key is NONE
-    VTermKey key = VTERM_KEY_NONE;
-};
-step typed(const std::string &text) { return {text, VTERM_KEY_NONE}; }
-step press(VTermKey key) { return {"", key}; }
-const step SPACE = typed(" ");
-const step ESC = press(VTERM_KEY_ESCAPE);
-const step ENTER = press(VTERM_KEY_ENTER);
-
-class Vortutor : public ::testing::Test {
+class Vortutor : public program_test {
 protected:
-    std::string dir;
-    session s;
 
     void SetUp() override
     {
-        dir = make_temp_dir(temp_base() + "/vortutor-e2e-XXXXXX");
-        ASSERT_FALSE(dir.empty());
+        ASSERT_TRUE(make_dir("vortutor-e2e"));
         for (int file = 1; file <= 4; file++) write_question_file(file, 10);
         for (int p = 1; p <= 4; p++) write_file("vors0" + std::to_string(p) + ".p1", fixture::passage_file(p, 20));
         write_file("vor_st.hlp", fixture::help_file());
     }
-    void TearDown() override
-    {
-        stop_session(s);
-        remove_dir(dir);
-    }
-
-    std::string path(const std::string &name) const { return dir + "/" + name; }
-    void write_file(const std::string &name, const std::string &bytes) const { write_bytes(path(name), bytes); }
-    std::string read_file(const std::string &name) const { return read_bytes(path(name)); }
     // Question file 1-4 holding the first count questions of its ten.
     void write_question_file(int file, int count) const
     {
@@ -137,27 +97,6 @@ protected:
         l.directory = dir;
         return start_session(s, l);
     }
-    ::testing::AssertionResult shows(const std::string &text)
-    {
-        if (!wait_for_text(s, text)) return ::testing::AssertionFailure() << s.error;
-        return ::testing::AssertionSuccess();
-    }
-    ::testing::AssertionResult gone(const std::string &text)
-    {
-        if (!wait_for_text_gone(s, text)) return ::testing::AssertionFailure() << s.error;
-        return ::testing::AssertionSuccess();
-    }
-    ::testing::AssertionResult act(const std::vector<step> &steps)
-    {
-        for (const step &st : steps) {
-            if (st.key != VTERM_KEY_NONE)
-                send_key(s, st.key);
-            else
-                send_text(s, st.text);
-            if (!wait_quiet(s)) return ::testing::AssertionFailure() << s.error;
-        }
-        return ::testing::AssertionSuccess();
-    }
     // Question q on screen with the X in the box it starts in, waiting.
     ::testing::AssertionResult question_shown(int q, int x_box = 0)
     {
@@ -181,15 +120,6 @@ protected:
         if (!wait_for_text(s, fixture::help_page_text(0))) return ::testing::AssertionFailure() << s.error;
         if (!act({SPACE})) return ::testing::AssertionFailure() << s.error;
         return question_shown(q);
-    }
-    ::testing::AssertionResult ends_with(int status)
-    {
-        if (!wait_exit(s)) return ::testing::AssertionFailure() << s.error;
-        if (!s.end.exited || s.end.status != status)
-            return ::testing::AssertionFailure() << "expected exit status " << status << ", got "
-                                                 << (s.end.exited ? "exit status " : "signal ") << s.end.status
-                                                 << "\n" << screen_dump(s);
-        return ::testing::AssertionSuccess();
     }
     // The row of a topic in the SESSION STATUS table (window 6, rows 14-24).
     std::string topic_row(int topic) const { return text_at(s, 17 + topic, 11, 47); }
@@ -286,7 +216,7 @@ TEST_F(Vortutor, BestAnswerOnTheFirstTry)
     EXPECT_EQ(frame_text(f, LETTER_ROW, 1, 63), std::string(63, ' '));
     EXPECT_EQ(frame_text(f, SELECTOR_ROW, 1, 75), padded(ANSWER_KEYS, 75));
 
-    ASSERT_TRUE(act({press(F8)}));
+    ASSERT_TRUE(act({F8}));
     ASSERT_TRUE(shows(" SESSION STATUS "));
     EXPECT_EQ(topic_row(1), counts_row(TOPIC_NAMES[1], 1, 1, 0));
     EXPECT_EQ(topic_row(2), counts_row(TOPIC_NAMES[2], 0, 0, 0));
@@ -336,7 +266,7 @@ TEST_F(Vortutor, BestAnswerOnTheSecondTry)
     ASSERT_TRUE(act({typed("A")}));
     ASSERT_TRUE(shows(" BEST ANSWER A "));
     EXPECT_EQ(text_at(s, TEXT_ROW + 2, TEXT_COL, 1), "*");
-    ASSERT_TRUE(act({press(F8)}));
+    ASSERT_TRUE(act({F8}));
     ASSERT_TRUE(shows(" SESSION STATUS "));
     EXPECT_EQ(topic_row(1), counts_row(TOPIC_NAMES[1], 1, 0, 1));
     ASSERT_TRUE(act({SPACE, ESC}));
@@ -364,7 +294,7 @@ TEST_F(Vortutor, MissedTwice)
     EXPECT_EQ(frame_cell(f, TEXT_ROW + 1, TEXT_COL).bg, LIGHT_GREY);
     EXPECT_EQ(frame_text(f, TEXT_ROW + 2, TEXT_COL, 1), "*");
     EXPECT_EQ(frame_text(f, TEXT_ROW + 3, TEXT_COL, 1), "*");
-    ASSERT_TRUE(act({press(F8)}));
+    ASSERT_TRUE(act({F8}));
     ASSERT_TRUE(shows(" SESSION STATUS "));
     EXPECT_EQ(topic_row(1), counts_row(TOPIC_NAMES[1], 1, 0, 0));
     ASSERT_TRUE(act({SPACE, SPACE}));
@@ -380,22 +310,22 @@ TEST_F(Vortutor, F5HidesAndShowsTheExplanationOfAMiss)
     ASSERT_TRUE(shows(" INCORRECT CHOICE D "));
     frame shown = capture(s);
     int top = explanation_top(1, 4);
-    ASSERT_TRUE(act({press(F5)}));
+    ASSERT_TRUE(act({F5}));
     ASSERT_TRUE(gone(" INCORRECT CHOICE D "));
     frame hidden = capture(s);
     for (int row = top; row <= 21; row++) EXPECT_EQ(frame_row_text(hidden, row), frame_row_text(before, row)) << row;
-    ASSERT_TRUE(act({press(F5)}));
+    ASSERT_TRUE(act({F5}));
     ASSERT_TRUE(shows(" INCORRECT CHOICE D "));
     for (int row = top; row <= 21; row++) EXPECT_EQ(row_text(s, row), frame_row_text(shown, row)) << row;
     // The Space bar after F5 has hidden it goes on without touching the screen under it.
-    ASSERT_TRUE(act({press(F5), SPACE}));
+    ASSERT_TRUE(act({F5, SPACE}));
     ASSERT_TRUE(question_shown(1));
     for (int row = top; row <= 21; row++) EXPECT_EQ(row_text(s, row), frame_row_text(hidden, row)) << row;
     ASSERT_TRUE(act({typed("a")}));
     ASSERT_TRUE(shows(" BEST ANSWER A "));
-    ASSERT_TRUE(act({press(F5)}));
+    ASSERT_TRUE(act({F5}));
     ASSERT_TRUE(gone(" BEST ANSWER A "));
-    ASSERT_TRUE(act({press(F5)}));
+    ASSERT_TRUE(act({F5}));
     ASSERT_TRUE(shows(" BEST ANSWER A "));
     ASSERT_TRUE(act({SPACE}));
     ASSERT_TRUE(question_shown(2));
@@ -409,7 +339,7 @@ TEST_F(Vortutor, TheHintAfterAFirstMiss)
     ASSERT_TRUE(shows(" INCORRECT CHOICE C "));
     frame miss = capture(s);
     const std::string hint = fixture::hint_line(1, 1);
-    ASSERT_TRUE(act({press(F2)}));
+    ASSERT_TRUE(act({F2}));
     ASSERT_TRUE(shows(hint));
     int n = test_question(1).hint;
     EXPECT_EQ(text_at(s, 20 - n, 35, 6), " HINT ");
@@ -420,11 +350,11 @@ TEST_F(Vortutor, TheHintAfterAFirstMiss)
         EXPECT_EQ(frame_text(f, 20 - n + i, 2, 30), padded(fixture::hint_line(1, i), 30));
         EXPECT_EQ(frame_cell(f, 20 - n + i, 2).fg, LIGHT_MAGENTA);
     }
-    ASSERT_TRUE(act({press(F2)}));
+    ASSERT_TRUE(act({F2}));
     ASSERT_TRUE(gone(hint));
     for (int row = 0; row < 25; row++) EXPECT_EQ(row_text(s, row), frame_row_text(miss, row)) << row;
     // Space with the hint shown: both windows go, the second try begins.
-    ASSERT_TRUE(act({press(F2)}));
+    ASSERT_TRUE(act({F2}));
     ASSERT_TRUE(shows(hint));
     ASSERT_TRUE(act({SPACE}));
     ASSERT_TRUE(question_shown(1));
@@ -462,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                       esc_case{"second_miss", {typed("b"), SPACE, typed("c")}, "2", 2},
                       esc_case{"best_after_two_misses", {typed("b"), SPACE, typed("c"), SPACE}, "2", 2},
                       esc_case{"best_shown", {typed("a")}, "1", 2},
-                      esc_case{"in_help_then_question", {press(F1), ESC, SPACE}, "0", 1}),
+                      esc_case{"in_help_then_question", {F1, ESC, SPACE}, "0", 1}),
     [](const ::testing::TestParamInfo<esc_case> &info) { return std::string(info.param.what); });
 
 // Question 40: the status written depends on its code alone.
@@ -530,7 +460,7 @@ TEST_F(Vortutor, CountsByTopicOverSeveralQuestions)
     ASSERT_TRUE(question_shown(3));
     ASSERT_TRUE(act({typed("a"), SPACE, typed("b"), SPACE, SPACE}));
     ASSERT_TRUE(question_shown(4));
-    ASSERT_TRUE(act({press(F8)}));
+    ASSERT_TRUE(act({F8}));
     ASSERT_TRUE(shows(" SESSION STATUS "));
     EXPECT_EQ(topic_row(1), counts_row(TOPIC_NAMES[1], 2, 1, 0));
     EXPECT_EQ(topic_row(2), counts_row(TOPIC_NAMES[2], 1, 0, 1));
@@ -542,7 +472,7 @@ TEST_F(Vortutor, CountsByTopicOverSeveralQuestions)
     ASSERT_TRUE(act({SPACE}));
     ASSERT_TRUE(gone(" SESSION STATUS "));
     ASSERT_TRUE(act({typed("j")}));
-    ASSERT_TRUE(act({press(F8)}));
+    ASSERT_TRUE(act({F8}));
     ASSERT_TRUE(shows(" SESSION STATUS "));
     EXPECT_EQ(topic_row(1), counts_row(TOPIC_NAMES[1], 2, 2, 0));
     ASSERT_TRUE(act({SPACE, ESC}));
@@ -689,7 +619,7 @@ TEST_F(Vortutor, F9ShowsTheGraphUnderTheIndentedTitle)
     ASSERT_TRUE(act({typed(letter)}));
     ASSERT_TRUE(shows(" BEST ANSWER " + letter + " "));
     frame was = capture(s);
-    ASSERT_TRUE(act({press(F9)}));
+    ASSERT_TRUE(act({F9}));
     ASSERT_TRUE(wait_until(s, [](const session &t) { return picture_has(capture(t), 0, 0, " QUESTION #4"); },
                            "the title \" QUESTION #4\""))
         << s.error;
@@ -698,7 +628,7 @@ TEST_F(Vortutor, F9ShowsTheGraphUnderTheIndentedTitle)
     EXPECT_NE(frame_cell(g, 0, 0).text, "Q") << "the title begins with a blank";
     EXPECT_TRUE(picture_has(g, 18, 5, "mg/l")) << frame_dump(g);
     EXPECT_TRUE(picture_has(g, 23, 0, "          <SPACE BAR> CONTINUE")) << frame_dump(g);
-    ASSERT_TRUE(act({ESC, ENTER, press(F5)}));
+    ASSERT_TRUE(act({ESC, ENTER, F5}));
     EXPECT_TRUE(picture_has(capture(s), 0, 0, " QUESTION #4")) << "only the Space bar closes the graph";
     ASSERT_TRUE(act({SPACE}));
     ASSERT_TRUE(shows(" BEST ANSWER " + letter + " "));

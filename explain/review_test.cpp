@@ -7,6 +7,7 @@
 #include "kit/test_support.h"
 #include "platform/keys.h"
 #include "present/passage.h"
+#include "testing/temp_dir.h"
 
 #include <deque>
 #include <filesystem>
@@ -260,8 +261,8 @@ protected:
     {
         KitTest::SetUp();
         old_dir = std::filesystem::current_path();
-        char pattern[] = "/tmp/vorexpl-review-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = temp_path("vorexpl-review-XXXXXX");
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         tc::write_test_content(dir);
         std::filesystem::current_path(dir);

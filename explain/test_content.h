@@ -4,6 +4,8 @@
 // the screen which question, choice and line it is looking at.
 #pragma once
 
+#include "data/content.h"
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -22,7 +24,7 @@ inline int wrong_of(int q) { return best_of(q) % 4 + 1; }
 inline int passage_of(int q) { return (q - 1) / 3 + 1; }
 // Odd questions use A B C D, even ones F G H J.
 inline int choice_set_of(int q) { return q % 2 == 0 ? 1 : 0; }
-inline char letter(int q, int choice) { return (choice_set_of(q) ? "FGHJ" : "ABCD")[choice - 1]; }
+inline char letter(int q, int choice) { return choice_set_letters[choice_set_of(q)][choice - 1]; }
 
 struct question {
     int number;

@@ -6,6 +6,7 @@
 #include "explain/walk.h"
 #include "kit/test_support.h"
 #include "platform/keys.h"
+#include "testing/temp_dir.h"
 
 #include <deque>
 #include <filesystem>
@@ -40,8 +41,8 @@ protected:
     {
         KitTest::SetUp();
         old_dir = std::filesystem::current_path();
-        char pattern[] = "/tmp/vorexpl-walk-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = temp_path("vorexpl-walk-XXXXXX");
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         tc::write_test_content(dir);
         std::filesystem::current_path(dir);

@@ -5,6 +5,7 @@
 #include "kit/kit.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "testing/temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool started = false;
     if (!started) {
-        char tmpl[] = "/tmp/help_fuzz.XXXXXX";
-        if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
+        std::string tmpl = temp_path("help_fuzz.XXXXXX");
+        if (!mkdtemp(tmpl.data()) || chdir(tmpl.c_str()) != 0) abort();
         headless_use(3);
         start_up_checks(PROGRAM_VORSCORE, HELP_WORK_BUFFERS);
         make_window(0, " VOR SCIENCE ", 0, 0, 24, 78, 1);

@@ -5,6 +5,7 @@
 #include "platform/keys.h"
 #include "platform/picture_cache.h"
 #include "platform/picture_terminal.h"
+#include "testing/temp_dir.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -186,8 +187,8 @@ TEST_F(Programs, AChildRunsWithItsArgumentsAndAMissingOneGivesItsError)
 
 TEST_F(Programs, AProgramInTheCurrentDirectoryIsNeverRun)
 {
-    char tmpl[] = "/tmp/platform_test.XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    std::string tmpl = temp_path("platform_test.XXXXXX");
+    std::string dir = mkdtemp(tmpl.data());
     std::string planted = dir + "/vorplanted";
     std::string witness = dir + "/ran";
     write_script(planted, "touch " + witness);

@@ -5,6 +5,7 @@
 #include "kit/kit.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "testing/temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool started = false;
     if (!started) {
-        char tmpl[] = "/tmp/logo_fuzz.XXXXXX";
-        if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
+        std::string tmpl = temp_path("logo_fuzz.XXXXXX");
+        if (!mkdtemp(tmpl.data()) || chdir(tmpl.c_str()) != 0) abort();
         headless_use(3);
         start_up_checks(PROGRAM_VORSTART, HELP_WORK_BUFFERS);
         started = true;

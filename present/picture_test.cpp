@@ -2,6 +2,7 @@
 // five to six seconds of the clock.
 #include "present/picture.h"
 #include "kit/test_support.h"
+#include "testing/temp_dir.h"
 
 #include <fstream>
 #include <map>
@@ -15,8 +16,8 @@ protected:
     void SetUp() override
     {
         KitTest::SetUp();
-        char tmpl[] = "/tmp/picture_test.XXXXXX";
-        dir = mkdtemp(tmpl);
+        std::string tmpl = temp_path("picture_test.XXXXXX");
+        dir = mkdtemp(tmpl.data());
         char cwd[4096];
         old_cwd = getcwd(cwd, sizeof cwd);
         ASSERT_EQ(chdir(dir.c_str()), 0);

@@ -3,11 +3,11 @@
 // printed report give them.
 #pragma once
 
+#include "data/content.h"
 #include "data/score.h"
 
 #include <cstddef>
 
-constexpr const char *KEY_FILE_NAME = "as_vor.dat";
 constexpr int KEY_ENTRIES = 2 * QUESTION_COUNT;  // the best answers, then the topic numbers
 constexpr int TOPIC_TALLIES = 7;                 // topic numbers 0 to 6 are counted
 constexpr int SHOWN_TOPICS = 3;                  // 1 to 3 are shown

@@ -2,6 +2,7 @@
 // result screen and the printed report give them.
 #include "score/analysis.h"
 #include "kit/test_support.h"
+#include "testing/temp_dir.h"
 
 #include <fstream>
 
@@ -13,8 +14,8 @@ protected:
     void SetUp() override
     {
         KitTest::SetUp();
-        char tmpl[] = "/tmp/analysis_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = temp_path("analysis_test.XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
         char cwd[4096];
         old_cwd = getcwd(cwd, sizeof cwd);

@@ -7,6 +7,7 @@
 // date before either waits. The waits below allow a few times that second:
 // they tell a bounded wait from a hang, they do not measure speed.
 #include "kit/test_support.h"
+#include "testing/temp_dir.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -33,8 +34,8 @@ protected:
     void SetUp() override
     {
         KitTest::SetUp();
-        char tmpl[] = "/tmp/printing_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = temp_path("printing_test.XXXXXX");
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
         setenv("HOME", dir.c_str(), 1);
         unsetenv("LPDEST");

@@ -1,6 +1,7 @@
 // vorscience report: the page and the CSV made from score files, the messages
 // for files that are missing or damaged, and that no file is ever written.
 #include "score/report.h"
+#include "testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -100,11 +101,8 @@ protected:
 
     void SetUp() override
     {
-        std::string pattern = "/tmp/report_test." + std::to_string(getpid()) + ".XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        dir = buf.data();
+        dir = make_temp_dir(temp_path("report_test." + std::to_string(getpid()) + ".XXXXXX"));
+        ASSERT_FALSE(dir.empty());
         fs::create_directory(dir + "/key");
         std::ofstream(dir + "/key/as_vor.dat", std::ios::binary) << key_file;
     }

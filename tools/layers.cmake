@@ -6,7 +6,7 @@
 # from beside it: a program's folder never includes another program's. Tests
 # and fuzz targets (*_test.cpp, *_fuzz.cpp and their test_*.h / *_fixture.h
 # headers) drive the whole system from outside and are not held to it, nor are
-# tools/, e2e/ and bench/. Outside platform/ no file includes curses, the
+# tools/, e2e/, bench/ and testing/ (what tests share). Outside platform/ no file includes curses, the
 # terminal's description or the waits on file descriptors: the terminal, the
 # keyboard and the clock are the platform's.
 #
@@ -31,7 +31,7 @@ set(PROGRAM_FOLDERS menus testmode explain tutor skill score name)
 foreach(folder ${PROGRAM_FOLDERS})
   set(allowed_${folder} ${LAYERS_BELOW_PROGRAMS} ${folder})
 endforeach()
-set(UNCHECKED_FOLDERS tools e2e bench content doc scripts)
+set(UNCHECKED_FOLDERS tools e2e bench testing content doc scripts)
 set(PLATFORM_ONLY_HEADERS curses.h ncurses.h ncursesw/curses.h ncursesw/ncurses.h term.h poll.h sys/poll.h
                           sys/select.h sys/epoll.h)
 

@@ -35,6 +35,7 @@
 // --partial, while sources are still being written: a file whose sources are
 // not all there yet is left out (and listed) instead of being an error.
 #include "data/content.h"
+#include "data/score.h"
 #include "platform/cp437.h"
 #include "data/skill_files.h"
 #include "tools/source_text.h"
@@ -52,10 +53,8 @@
 
 namespace {
 
-constexpr int QUESTIONS_PER_FILE = 10;
-constexpr const char *KEY_FILE_NAME = "as_vor.dat";
+constexpr int QUESTIONS_PER_FILE = QUESTION_BLOCKS;
 constexpr const char *KEY_TITLE = "VOR SCIENCE answer key";  // at most 22 characters
-const char *const set_letters[2] = {"ABCD", "FGHJ"};
 // What the loaders read: longer lines are split and shift the rest of the file,
 // longer files are cut (a question file of 249 lines is not indexed at all).
 constexpr size_t QUESTION_LINE_CHARS = QUESTION_LINE_BYTES - 2;  // 73
@@ -99,7 +98,7 @@ content_kind make_test_content()
 {
     content_kind k{};
     k.folder = "";
-    k.questions = 40, k.files = 4, k.passages = 14;
+    k.questions = QUESTION_COUNT, k.files = TEST_FILES, k.passages = TEST_PASSAGES;
     k.question_files = question_file_names, k.passage_files = passage_file_names;
     k.question_file_lines = TEST_QUESTION_LINES - 2, k.passage_file_lines = TEST_PASSAGE_LINES - 1;
     k.answer_key = true;
@@ -297,9 +296,106 @@ bool parse_number(const std::string &s, int &value)
     return true;
 }
 
+// One keyword line of a question's header (passage:, topic:, graph:, best:),
+// into out; false, with the message, for a line that is not one or one given
+// twice.
+bool parse_header_line(int q, const char *letters, const source_line &l, const std::string &file, question &out)
+{
+    const std::string &s = l.text;
+    size_t colon = s.find(": ");
+    std::string key = colon == std::string::npos ? s : s.substr(0, colon);
+    std::string value = colon == std::string::npos ? "" : s.substr(colon + 2);
+    int *field = key == "passage" ? &out.passage
+                 : key == "topic" ? &out.topic
+                 : key == "graph" ? &out.graph
+                                  : nullptr;
+    if (field) {
+        if (*field >= 0) {
+            error_at(file, l.line, "\"" + key + ":\" given twice");
+            return false;
+        } else if (!parse_number(value, *field)) {
+            error_at(file, l.line, "\"" + key + ":\" needs a number, not \"" + value + "\"");
+            *field = 0;
+            return false;
+        }
+    } else if (key == "best") {
+        const char *p = value.size() == 1 ? strchr(letters, value[0]) : nullptr;
+        if (out.best) {
+            error_at(file, l.line, "\"best:\" given twice");
+            return false;
+        } else if (!p || !*p) {
+            error_at(file, l.line,
+                     "\"best:\" needs one of the letters " + std::string(letters) + " (question " +
+                         std::to_string(q) + (q % 2 ? " is odd" : " is even") + ")");
+            return false;
+        } else {
+            out.best = static_cast<int>(p - letters) + 1;
+        }
+    } else {
+        error_at(file, l.line, "expected passage:, topic:, graph:, best: or text:, not \"" + s + "\"");
+        return false;
+    }
+    return true;
+}
+
+// After the last line: the explanations (choice of them read), the hint and
+// the numbered header keywords are all there.
+bool check_complete(const char *letters, int choice, bool hint_read, const std::string &file, const question &out)
+{
+    bool complete = true;
+    if (choice < 4) {
+        error_at(file, 0, "\"explain " + std::string(1, letters[choice]) + ":\" is missing");
+        complete = false;
+    }
+    if (!hint_read) {
+        error_at(file, 0, "\"hint:\" is missing");
+        complete = false;
+    }
+    const char *keys[3] = {"passage", "topic", "graph"};
+    const int *fields[3] = {&out.passage, &out.topic, &out.graph};
+    for (int i = 0; i < 3; i++)
+        if (*fields[i] < 0) {
+            error_at(file, 0, "\"" + std::string(keys[i]) + ":\" is missing");
+            complete = false;
+        }
+    return complete;
+}
+
+// Each choice starts on its own line of the text: its letter, then two
+// blanks. Sets out.choice_rows; false, with the message, when a choice's line
+// is missing, given twice or out of order.
+bool find_choice_rows(const char *letters, const std::string &file, question &out)
+{
+    bool ok = true;
+    int previous_row = -1;
+    for (int c = 1; c <= 4; c++) {
+        std::string lead = std::string(1, letters[c - 1]) + "  ";
+        int found = -1, times = 0;
+        for (size_t r = 0; r < out.text.size(); r++)
+            if (out.text[r].compare(0, 3, lead) == 0) {
+                if (found < 0) found = static_cast<int>(r);
+                times++;
+            }
+        int at_line = out.header_line + 1 + (found < 0 ? 0 : found);
+        if (times == 0) {
+            error_at(file, out.header_line, "no line of the text starts with \"" + lead + "\" (choice " + lead[0] + ")");
+            ok = false;
+        } else if (times > 1) {
+            error_at(file, at_line, std::to_string(times) + " lines of the text start with \"" + lead + "\"");
+            ok = false;
+        } else if (found < previous_row) {
+            error_at(file, at_line, std::string("choice ") + lead[0] + " comes before the choice ahead of it");
+            ok = false;
+        }
+        out.choice_rows[c] = found < 0 ? 0 : found;
+        if (found >= 0) previous_row = found;
+    }
+    return ok;
+}
+
 bool parse_question(int q, const std::vector<source_line> &lines, const std::string &file, question &out)
 {
-    const char *letters = set_letters[q % 2 == 0 ? 1 : 0];
+    const char *letters = choice_set_letters[q % 2 == 0 ? 1 : 0];
     enum { HEADER, TEXT, EXPLAIN, HINT } part = HEADER;
     int choice = 0;  // the explanation being read, 1-4
     bool ok = true;
@@ -314,39 +410,7 @@ bool parse_question(int q, const std::vector<source_line> &lines, const std::str
                 out.header_line = l.line;
                 continue;
             }
-            size_t colon = s.find(": ");
-            std::string key = colon == std::string::npos ? s : s.substr(0, colon);
-            std::string value = colon == std::string::npos ? "" : s.substr(colon + 2);
-            int *field = key == "passage" ? &out.passage
-                         : key == "topic" ? &out.topic
-                         : key == "graph" ? &out.graph
-                                          : nullptr;
-            if (field) {
-                if (*field >= 0) {
-                    error_at(file, l.line, "\"" + key + ":\" given twice");
-                    ok = false;
-                } else if (!parse_number(value, *field)) {
-                    error_at(file, l.line, "\"" + key + ":\" needs a number, not \"" + value + "\"");
-                    ok = false;
-                    *field = 0;
-                }
-            } else if (key == "best") {
-                const char *p = value.size() == 1 ? strchr(letters, value[0]) : nullptr;
-                if (out.best) {
-                    error_at(file, l.line, "\"best:\" given twice");
-                    ok = false;
-                } else if (!p || !*p) {
-                    error_at(file, l.line,
-                             "\"best:\" needs one of the letters " + std::string(letters) + " (question " +
-                                 std::to_string(q) + (q % 2 ? " is odd" : " is even") + ")");
-                    ok = false;
-                } else {
-                    out.best = static_cast<int>(p - letters) + 1;
-                }
-            } else {
-                error_at(file, l.line, "expected passage:, topic:, graph:, best: or text:, not \"" + s + "\"");
-                ok = false;
-            }
+            if (!parse_header_line(q, letters, l, file, out)) ok = false;
             continue;
         }
         // a section keyword?
@@ -384,21 +448,7 @@ bool parse_question(int q, const std::vector<source_line> &lines, const std::str
         error_at(file, 0, "no \"text:\" section");
         return false;
     }
-    if (choice < 4) {
-        error_at(file, 0, "\"explain " + std::string(1, letters[choice]) + ":\" is missing");
-        ok = false;
-    }
-    if (part != HINT) {
-        error_at(file, 0, "\"hint:\" is missing");
-        ok = false;
-    }
-    const char *keys[3] = {"passage", "topic", "graph"};
-    int *fields[3] = {&out.passage, &out.topic, &out.graph};
-    for (int i = 0; i < 3; i++)
-        if (*fields[i] < 0) {
-            error_at(file, 0, "\"" + std::string(keys[i]) + ":\" is missing");
-            ok = false;
-        }
+    if (!check_complete(letters, choice, part == HINT, file, out)) ok = false;
     if (!out.best && ok) {
         error_at(file, 0, "\"best:\" is missing");
         ok = false;
@@ -406,47 +456,24 @@ bool parse_question(int q, const std::vector<source_line> &lines, const std::str
     drop_trailing_blank_lines(out.text);
     for (int c = 1; c <= 4; c++) drop_trailing_blank_lines(out.explain[c]);
     drop_trailing_blank_lines(out.hint);
-
-    // Each choice starts on its own line: its letter, then two blanks.
-    int previous_row = -1;
-    for (int c = 1; c <= 4; c++) {
-        std::string lead = std::string(1, letters[c - 1]) + "  ";
-        int found = -1, times = 0;
-        for (size_t r = 0; r < out.text.size(); r++)
-            if (out.text[r].compare(0, 3, lead) == 0) {
-                if (found < 0) found = static_cast<int>(r);
-                times++;
-            }
-        int at_line = out.header_line + 1 + (found < 0 ? 0 : found);
-        if (times == 0) {
-            error_at(file, out.header_line, "no line of the text starts with \"" + lead + "\" (choice " + lead[0] + ")");
-            ok = false;
-        } else if (times > 1) {
-            error_at(file, at_line, std::to_string(times) + " lines of the text start with \"" + lead + "\"");
-            ok = false;
-        } else if (found < previous_row) {
-            error_at(file, at_line, std::string("choice ") + lead[0] + " comes before the choice ahead of it");
-            ok = false;
-        }
-        out.choice_rows[c] = found < 0 ? 0 : found;
-        if (found >= 0) previous_row = found;
-    }
+    if (!find_choice_rows(letters, file, out)) ok = false;
     return ok;
 }
 
 // The lines of a question block; q is the question_number it shows.
 std::vector<std::string> block_lines(int q, const question &x, const std::string &file, bool &ok)
 {
-    std::vector<int> fields = {static_cast<int>(x.text.size())};
-    for (int c = 1; c <= 4; c++) fields.push_back(static_cast<int>(x.explain[c].size()));
-    fields.push_back(static_cast<int>(x.hint.size()));
-    fields.push_back(q);
-    fields.push_back(x.best);
-    for (int c = 1; c <= 4; c++) fields.push_back(x.choice_rows[c]);
-    fields.push_back(x.passage);
-    fields.push_back(q % 2 == 0 ? 1 : 0);
-    fields.push_back(x.topic);
-    fields.push_back(x.graph);
+    std::vector<int> fields(QUESTION_HEADER_FIELDS);
+    fields[FIELD_TEXT_LINES] = static_cast<int>(x.text.size());
+    for (int c = 1; c <= 4; c++) fields[FIELD_EXPLAIN_LINES + c - 1] = static_cast<int>(x.explain[c].size());
+    fields[FIELD_HINT_LINES] = static_cast<int>(x.hint.size());
+    fields[FIELD_QUESTION_NUMBER] = q;
+    fields[FIELD_BEST_ANSWER] = x.best;
+    for (int c = 1; c <= 4; c++) fields[FIELD_CHOICE_ROWS + c - 1] = x.choice_rows[c];
+    fields[FIELD_PASSAGE_NUMBER] = x.passage;
+    fields[FIELD_CHOICE_SET] = q % 2 == 0 ? 1 : 0;
+    fields[FIELD_TOPIC_NUMBER] = x.topic;
+    fields[FIELD_GRAPH_NUMBER] = x.graph;
     std::string header;
     if (!format_fields(fields, file, x.header_line, "question header", header)) ok = false;
     std::vector<std::string> out = {header};

@@ -28,6 +28,7 @@
 // Exit status 0 when there is nothing to report, 1 otherwise.
 #include "data/content.h"
 #include "present/picture.h"
+#include "data/score.h"
 #include "kit/kit.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -45,10 +46,6 @@
 
 namespace {
 
-constexpr int QUESTIONS = 40;
-constexpr int PASSAGES = 14;
-constexpr int GRAPHS = 3;
-constexpr int TEST_FILES = 4;
 constexpr int QUESTION_LINE_CHARS = QUESTION_LINE_BYTES - 2;  // 73 before the line end
 constexpr int PASSAGE_LINE_CHARS = PASSAGE_LINE_BYTES - 2;    // 70
 constexpr int HELP_LINE_CHARS = HELP_LINE_BYTES - 2;          // 73
@@ -64,9 +61,7 @@ static_assert(QUESTION_WINDOW_CELLS == 72 && EXPLANATION_MODE_ROWS == 18 && TUTO
 constexpr int SKILL_HINT_CELLS = 42;       // the skill builder's hint window: columns 31 to 75
 constexpr int SKILL_HINT_ROWS = 3;
 constexpr int LONG_TABLE_LINES = 1000;
-constexpr const char *KEY_FILE_NAME = "as_vor.dat";
 constexpr int KEY_TITLE_CHARS = 22;
-const char *const set_letters[2] = {"ABCD", "FGHJ"};
 
 bool partial = false;
 int problems = 0;
@@ -94,8 +89,8 @@ content_set make_test_set()
 {
     content_set s{};
     s.question_files = question_file_names, s.files = TEST_FILES;
-    s.passage_files = passage_file_names, s.passages = PASSAGES;
-    s.graph_files = graph_file_names, s.graphs = GRAPHS;
+    s.passage_files = passage_file_names, s.passages = TEST_PASSAGES;
+    s.graph_files = graph_file_names, s.graphs = TEST_GRAPHS;
     s.question_table_lines = TEST_QUESTION_LINES, s.header_fields = TEST_FILE_HEADER_FIELDS;
     s.passage_table_lines = TEST_PASSAGE_LINES;
     s.full_files = 3;  // the fourth may end early
@@ -335,7 +330,7 @@ struct question_found {
     const char *file = nullptr;
     int line = 0;
 };
-question_found found[QUESTIONS + 1];
+question_found found[QUESTION_COUNT + 1];
 
 const char *const header_field_names[16] = {
     "text_lines",     "explain_lines[1]", "explain_lines[2]", "explain_lines[3]", "explain_lines[4]", "hint_lines",
@@ -495,7 +490,7 @@ void check_block(const content_set &set, int file, int block, int start, char (*
 
     // The lines themselves, as far as the file has them.
     int choices = h.choice_set == 1 ? 1 : h.choice_set == 0 ? 0 : (q % 2 == 0 ? 1 : 0);
-    const char *letters = set_letters[choices];
+    const char *letters = choice_set_letters[choices];
     bool rows_ok = h.best_answer >= 1 && h.best_answer <= 4;
     for (int c = 1; c <= 4; c++) {
         int r = h.choice_rows[c];
@@ -801,7 +796,7 @@ void check_key()
             break;
         }
     int topic_questions[10] = {};
-    for (int q = 1; q <= QUESTIONS; q++) {
+    for (int q = 1; q <= QUESTION_COUNT; q++) {
         int best = q - 1 < have && digits[q - 1] >= '0' && digits[q - 1] <= '9' ? digits[q - 1] - '0' : 0;
         int topic = q + 39 < have && digits[q + 39] >= '0' && digits[q + 39] <= '9' ? digits[q + 39] - '0' : 0;
         if (q - 1 < have && (best < 1 || best > 4)) report(name, 2, "question %d: answer %d is not 1 to 4", q, best);

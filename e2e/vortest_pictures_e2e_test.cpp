@@ -1,0 +1,286 @@
+// vortest end to end: the graphs, in the 80x25 screen and in a larger window, and asking the terminal about pictures.
+#include "e2e/vortest_e2e.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+using namespace vortest_e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- graphs --------------------------------------------------------------------------------
+
+struct label {
+    int row, col;
+    std::string text;
+};
+
+struct graph_case {
+    std::string name;
+    int question, graph;
+    std::vector<label> labels;  // some of those drawn over the picture
+    step answer;
+    char code;
+};
+void PrintTo(const graph_case &c, std::ostream *os) { *os << c.name; }
+
+bool picture_has(const frame &f, const label &l) { return picture_words_shown(f, l.row, l.col, l.text); }
+
+class Graph : public Vortest, public ::testing::WithParamInterface<graph_case> {};
+
+TEST_P(Graph, F9ShowsThePictureWithItsLabelsAndSpaceBringsBackTheQuestion)
+{
+    const graph_case &c = GetParam();
+    if (!fs::exists(graph_file(c.graph))) GTEST_SKIP() << graph_file(c.graph) << " is not there yet";
+    ASSERT_EQ(header(c.question, GRAPH_NUMBER), c.graph);
+    const std::string before = P39.substr(0, static_cast<size_t>(c.question - 1));
+    write_scores(FULL_TIME, codes(before));
+    ASSERT_TRUE(begin(c.question, true, {"VOR_PICTURES=symbols"}));
+    frame f = capture(s);
+    EXPECT_EQ(frame_text(f, NUMBER_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), GRAPH_HINT) << frame_dump(f);
+    EXPECT_TRUE(coloured(f, NUMBER_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH, LIGHT_MAGENTA));
+    // Something to come back to: the strip moved, the X on an answer.
+    act({UP, UP, RIGHT, RIGHT});
+    ASSERT_TRUE(question(c.question, 2));
+    frame was = capture(s);
+
+    act({F9});
+    const std::string title = "QUESTION #" + std::to_string(c.question);
+    auto picture_shown = [&](const frame &g) { return picture_words_shown(g, 0, 0, title); };
+    ASSERT_TRUE(settled(picture_shown, "the picture titled " + title));
+    frame g = capture(s);
+    for (const label &l : c.labels) EXPECT_TRUE(picture_has(g, l)) << "\"" << l.text << "\"\n" << frame_dump(g);
+    EXPECT_TRUE(picture_has(g, {23, 0, "          <SPACE BAR> CONTINUE"})) << frame_dump(g);
+    EXPECT_FALSE(frame_find(g, "QUESTION: ", nullptr, nullptr)) << "the text screen is gone\n" << frame_dump(g);
+
+    act({ESC, ENTER, typed("a"), F3, F9, F8, UP, HOME, END});
+    EXPECT_TRUE(is_running(s));
+    EXPECT_TRUE(same_screen(g, capture(s))) << "keys other than the Space bar are ignored";
+
+    set_time_left(FULL_TIME, 2000);
+    act({SPACE});
+    ASSERT_TRUE(question(c.question, 2));
+    ASSERT_TRUE(clock_shows(2000)) << "the clock went on";
+    EXPECT_TRUE(same_screen(was, capture(s), {{CLOCK_ROW, CLOCK_COL, CLOCK_WIDTH}}));
+    act({c.answer});
+    ASSERT_TRUE(question(c.question + 1, 0));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(2000, 1, codes(before + c.code)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vortest, Graph,
+    ::testing::Values(
+        graph_case{"drug_levels_on_question_4", 4, 1,
+                   {{2, 7, "80"}, {16, 7, "10"}, {18, 5, "mg/l"}, {20, 13, "12 24 36 48 60 72     hours"}, {1, 18, "A"},
+                    {17, 33, "D"}, {9, 0, " DRUG "}, {11, 0, "LEVELS"}},
+                   typed("j"), '4'},
+        graph_case{"spectrum_on_question_7", 7, 2,
+                   {{1, 5, "Ultra"}, {2, 5, "violet |Visible|    Infrared"}, {8, 23, "6000 K"},
+                    {20, 10, "5000  7000 10000 15000"}, {21, 10, "Wavelength (angstroms)"}, {4, 1, "I 25"}, {12, 1, "y"},
+                    {16, 3, " 5"}},
+                   typed("b"), '2'},
+        graph_case{"diagrams_on_question_22", 22, 3,
+                   {{2, 9, "INNER OUTER"}, {4, 8, "F)"}, {13, 20, "J)"}, {20, 0, "Which of the following diagrams best"},
+                    {21, 0, "depicts the hypothesis of Biologist 2?"}},
+                   typed("g"), '2'}),
+    case_name<graph_case>);
+
+// ---- a larger window ---------------------------------------------------------------------------
+// The question screen stands centred; the picture takes the largest 4:3 area
+// (cells of unknown size are taken as 1:2) and its labels stand where the
+// scaling puts their cells.
+
+struct window_case {
+    std::string name;
+    int rows, cols;
+    int picture_left, picture_cols;  // the picture's area: all the rows
+    std::vector<label> labels;       // (terminal row, terminal column, text)
+};
+void PrintTo(const window_case &c, std::ostream *os) { *os << c.name; }
+
+class LargeWindow : public Vortest, public ::testing::WithParamInterface<window_case> {};
+
+TEST_P(LargeWindow, F9FillsTheWindowAndSpaceGivesBackTheCentredScreen)
+{
+    const window_case &c = GetParam();
+    if (!fs::exists(graph_file(1))) GTEST_SKIP() << graph_file(1) << " is not there yet";
+    write_scores(FULL_TIME, codes("123"));
+    ASSERT_TRUE(begin(4, true, {"VOR_PICTURES=symbols"}));
+    act({UP, UP, RIGHT, RIGHT});
+    ASSERT_TRUE(question(4, 2));
+    frame small = capture(s);
+
+    resize_session(s, c.rows, c.cols);
+    const int top = (c.rows - 25) / 2, left = (c.cols - 80) / 2;
+    ASSERT_TRUE(settled([&](const frame &f) { return question_on_screen(frame_part(f, top, left, 25, 80), 4, 2); },
+                        "question 4 centred"));
+    frame big = capture(s);
+    EXPECT_TRUE(same_screen(small, frame_part(big, top, left, 25, 80), {{CLOCK_ROW, CLOCK_COL, CLOCK_WIDTH}}));
+    EXPECT_TRUE(blank_outside(big, top, left, 25, 80)) << frame_dump(big);
+    // the question screen shows no cursor; where one shows, it moves with the screen
+    EXPECT_EQ(big.cursor_visible, small.cursor_visible);
+    if (small.cursor_visible) {
+        EXPECT_EQ(big.cursor_row - top, small.cursor_row);
+        EXPECT_EQ(big.cursor_col - left, small.cursor_col);
+    }
+
+    act({F9});
+    const label &title = c.labels[0];
+    ASSERT_TRUE(settled([&](const frame &g) { return frame_text(g, title.row, title.col, 11) == title.text; },
+                        "the title at " + std::to_string(title.row) + "," + std::to_string(title.col)));
+    frame g = capture(s);
+    for (const label &l : c.labels) {
+        EXPECT_EQ(frame_text(g, l.row, l.col, static_cast<int>(l.text.size())), l.text) << frame_dump(g);
+        EXPECT_EQ(frame_cell(g, l.row, l.col - 1).text, " ") << l.text << " stands alone";
+        EXPECT_TRUE(coloured(g, l.row, l.col, static_cast<int>(l.text.size()), WHITE)) << l.text;
+    }
+    // the picture reaches across its area and nothing is drawn beside it
+    EXPECT_TRUE(blank_outside(g, 0, c.picture_left, c.rows, c.picture_cols)) << frame_dump(g);
+    int right_ink = 0;
+    for (int r = 0; r < c.rows; r++)
+        for (int col = c.picture_left + c.picture_cols * 3 / 4; col < c.picture_left + c.picture_cols; col++)
+            if (frame_cell(g, r, col).text != " ") right_ink++;
+    EXPECT_GT(right_ink, 0) << "the picture's right quarter is empty\n" << frame_dump(g);
+
+    act({SPACE});
+    ASSERT_TRUE(settled([&](const frame &f) { return question_on_screen(frame_part(f, top, left, 25, 80), 4, 2); },
+                        "question 4 centred again"));
+    frame back = capture(s);
+    EXPECT_TRUE(same_screen(big, back, {{top + CLOCK_ROW, left + CLOCK_COL, CLOCK_WIDTH}}));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vortest, LargeWindow,
+    ::testing::Values(window_case{"120x40", 40, 120, 6, 107,
+                                  {{0, 6, "QUESTION #4"},
+                                   {3, 28, "80"},
+                                   {28, 19, "mg/l"},
+                                   {32, 42, "12"},
+                                   {32, 99, "hours"},
+                                   {1, 54, "A"},
+                                   {36, 32, "<SPACE BAR> CONTINUE"}}},
+                      window_case{"200x60", 60, 200, 20, 160,
+                                  {{0, 20, "QUESTION #4"},
+                                   {5, 54, "80"},
+                                   {43, 40, "mg/l"},
+                                   {48, 75, "12"},
+                                   {48, 160, "hours"},
+                                   {2, 93, "A"},
+                                   {55, 60, "<SPACE BAR> CONTINUE"}}}),
+    case_name<window_case>);
+
+// ---- asking the terminal about pictures ----------------------------------------------------
+
+const std::string DEVICE_ATTRIBUTES_QUERY = "\033[c";
+
+size_t occurrences(const std::string &in, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) n++;
+    return n;
+}
+
+struct asking_case {
+    std::string name;
+    bool terminal_answers;
+    std::vector<std::string> environment;
+    size_t queries_at_f9;  // device attributes requests sent by the first F9
+};
+void PrintTo(const asking_case &c, std::ostream *os) { *os << c.name; }
+
+class Asking : public Vortest, public ::testing::WithParamInterface<asking_case> {};
+
+// The terminal is asked how it shows pictures only when the first picture is
+// about to be shown, once; a terminal that never answers still gets the
+// picture (in symbols), and an answer learnt by the program that started this
+// one is taken without asking.
+TEST_P(Asking, OnlyAtTheFirstPictureAndOnce)
+{
+    const asking_case &c = GetParam();
+    terminal_answers = c.terminal_answers;
+    write_scores(FULL_TIME, codes(P39.substr(0, 3)));
+    ASSERT_TRUE(begin(4, true, c.environment));
+    EXPECT_EQ(occurrences(s.output, DEVICE_ATTRIBUTES_QUERY), 0u) << "nothing asked before a picture is wanted";
+    const std::string title = "QUESTION #4";
+    auto picture_shown = [&](const frame &g) { return picture_words_shown(g, 0, 0, title); };
+    for (int time = 1; time <= 2; time++) {
+        SCOPED_TRACE(time);
+        act({F9});
+        ASSERT_TRUE(settled(picture_shown, "the picture titled " + title));
+        EXPECT_EQ(occurrences(s.output, DEVICE_ATTRIBUTES_QUERY), c.queries_at_f9);
+        act({SPACE});
+        ASSERT_TRUE(question(4));
+    }
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vortest, Asking,
+    ::testing::Values(asking_case{"a_terminal_that_answers", true, {}, 1},
+                      asking_case{"a_terminal_that_never_answers", false, {}, 1},
+                      asking_case{"learnt_by_the_program_before", false, {"VOR_PICTURES_LEARNT=symbols 0x0"}, 0}),
+    case_name<asking_case>);
+
+// A terminal that never answers keeps the program waiting for the answer a
+// moment; a key typed meanwhile is read as a key, not lost with the wait.
+TEST_F(Vortest, AKeyTypedWhileTheTerminalIsAskedIsKept)
+{
+    terminal_answers = false;
+    write_scores(FULL_TIME, codes(P39.substr(0, 3)));
+    ASSERT_TRUE(begin(4));
+    send_key(s, F9.key);
+    send_text(s, " ");  // at once, before the picture is there
+    ASSERT_TRUE(question(4)) << "the Space bar took the picture away again";
+    EXPECT_NE(s.output.find(DEVICE_ATTRIBUTES_QUERY), std::string::npos) << "the terminal was asked";
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
+struct missing_pictures_case {
+    std::string name;
+    const char *module;  // what stands in the programs' directory as the picture module; nullptr: nothing
+};
+void PrintTo(const missing_pictures_case &c, std::ostream *os) { *os << c.name; }
+
+class PicturesMissing : public Vortest, public ::testing::WithParamInterface<missing_pictures_case> {};
+
+// The picture presentation missing or broken at run time: no picture, as on a
+// terminal without colours; the hint stays, F9 does nothing, the test goes on.
+TEST_P(PicturesMissing, F9ChangesNothingAndTheTestGoesOn)
+{
+    const missing_pictures_case &c = GetParam();
+    const std::string bin = top + "/bin";
+    fs::create_directory(bin);
+    program = bin + "/vortest";
+    fs::copy_file(VORTEST_PROGRAM, program);
+    if (c.module) write_bytes(bin + "/vorpictures.so", c.module);
+    const std::string before = P39.substr(0, 3);
+    write_scores(FULL_TIME, codes(before));
+    ASSERT_TRUE(begin(4));
+    frame was = capture(s);
+    EXPECT_EQ(frame_text(was, NUMBER_ROW, GRAPH_HINT_COL, GRAPH_HINT_WIDTH), GRAPH_HINT) << frame_dump(was);
+    act({F9});
+    ASSERT_TRUE(sync_on_selector(4));
+    EXPECT_TRUE(same_screen(was, capture(s)));
+    act({F9});
+    ASSERT_TRUE(sync_on_selector(4));
+    EXPECT_TRUE(same_screen(was, capture(s)));
+    act({typed("j")});
+    ASSERT_TRUE(question(5, 0));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(FULL_TIME, 1, codes(before + '4')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Vortest, PicturesMissing,
+                         ::testing::Values(missing_pictures_case{"no_module", nullptr},
+                                           missing_pictures_case{"a_module_that_will_not_load", "not a shared object"}),
+                         case_name<missing_pictures_case>);
+
+}  // namespace
