@@ -1,0 +1,41 @@
+// What the parts of the terminal backend share: the curses screen in use, how
+// pictures are shown, what the drawing knows of the screen, and the keys.
+#pragma once
+
+#include "key_decode.h"
+#include "picture_terminal.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <ncursesw/curses.h>
+
+#include <cstdint>
+#include <string>
+
+namespace terminal {
+
+// ---- the session (terminal_session.cpp) ----
+extern SCREEN *screen;  // null before start and after end
+extern picture_presentation pictures;  // how pictures are shown here
+
+// ---- drawing (terminal_drawing.cpp) ----
+extern bool too_small;    // the notice asks for a larger terminal
+extern bool shown_valid;  // the terminal shows the text page last drawn
+void present();
+// Takes a kitty image off the terminal, when one is shown.
+void take_image_off();
+
+// ---- keys (terminal_keys.cpp) ----
+// The key sequences of the terminal's description, for the decoder.
+void read_key_table();
+// A change of the terminal's size wakes the key wait.
+void watch_resizes();
+// Keys typed ahead of what is on the screen go.
+void discard_typed_keys();
+// Bytes the user typed while the terminal was asked, to be read as keys after
+// those already read.
+void add_typed_keys(const std::string &keys);
+bool next_key(int timeout_ms, int wake_fd, uint16_t *key);
+
+}  // namespace terminal

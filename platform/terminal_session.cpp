@@ -1,0 +1,249 @@
+// A session on a real terminal, through ncursesw: taking the terminal at
+// start, stepping aside for a program of the suite and taking it back, giving
+// it back at the end, and the string that restores it even from a crash.
+#include "backend.h"
+#include "terminal.h"
+#include "picture_module.h"
+#include "terminal_colours.h"
+#include "platform.h"
+
+#include <ncursesw/term.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace terminal {
+
+SCREEN *screen = nullptr;
+picture_presentation pictures = picture_presentation::symbols;
+
+namespace {
+
+struct termios saved_termios;
+bool have_termios = false;
+// What gives the terminal back everything start changed: the modes first,
+// then (from alternate_from) the string that leaves the alternate screen.
+// Written as it stands from a crash handler too, so there are two copies, the
+// one in use never written: the string can be made again (a kitty image to
+// take off once pictures are shown) while a signal may read it.
+struct restore_bytes {
+    char bytes[256];
+    size_t length, alternate_from;
+};
+restore_bytes restores[2];
+volatile sig_atomic_t restore_in_use = 0;
+const restore_bytes &restore() { return restores[restore_in_use ? 1 : 0]; }
+
+// A capability as the terminal is to get it: without the $<n> padding marks
+// of terminfo, which only tputs understands. Empty for one the terminal lacks.
+std::string cap_bytes(const char *cap)
+{
+    std::string out;
+    if (!cap || cap == reinterpret_cast<const char *>(-1)) return out;
+    for (const char *p = cap; *p; p++) {
+        const char *close = p[0] == '$' && p[1] == '<' ? strchr(p, '>') : nullptr;
+        if (close) {
+            p = close;
+            continue;
+        }
+        out += *p;
+    }
+    return out;
+}
+
+void append_cap(restore_bytes &r, const std::string &cap)
+{
+    if (r.length + cap.size() < sizeof r.bytes) {
+        memcpy(r.bytes + r.length, cap.data(), cap.size());
+        r.length += cap.size();
+    }
+}
+
+// The terminal's modes back, the kitty image taken off, then the alternate
+// screen left (only by the program the user started).
+void make_restore_string()
+{
+    int next = restore_in_use ? 0 : 1;
+    restore_bytes &r = restores[next];
+    r.length = 0;
+    append_cap(r, cap_bytes(exit_attribute_mode));
+    append_cap(r, cap_bytes(orig_pair));
+    append_cap(r, cap_bytes(cursor_normal));
+    append_cap(r, cap_bytes(keypad_local));
+    if (pictures == picture_presentation::kitty) append_cap(r, kitty_delete(PICTURE_KITTY_ID));
+    r.alternate_from = r.length;
+    append_cap(r, cap_bytes(exit_ca_mode));
+    restore_in_use = next;
+}
+
+// A capability that curses keeps no account of, straight to the terminal
+// (curses' own output is flushed at every refresh, so nothing overtakes it).
+void write_cap(const char *cap)
+{
+    std::string bytes = cap_bytes(cap);
+    ssize_t ignored = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    (void)ignored;
+}
+
+// Steps out of curses with the screen left to the suite: endwin would always
+// send the string that leaves the alternate screen, so the terminal is given
+// its modes back by hand and the alternate screen stays.
+void give_back_modes()
+{
+    curs_set(1);  // through curses, which keeps track of it
+    fflush(stdout);
+    ssize_t ignored = write(STDOUT_FILENO, restore().bytes, restore().alternate_from);
+    (void)ignored;
+}
+
+void step_out()
+{
+    give_back_modes();
+    reset_shell_mode();
+}
+
+void suspend()
+{
+    if (!screen) return;
+    present();
+    step_out();
+}
+
+void resume()
+{
+    if (!screen) return;
+    reset_prog_mode();
+    write_cap(keypad_xmit);
+    discard_typed_keys();  // typed at the program that has ended
+    clearok(curscr, TRUE);
+    shown_valid = false;
+    present();
+}
+
+void end(bool leave_alternate)
+{
+    if (!screen) return;
+    take_image_off();
+    if (!leave_alternate) {
+        step_out();  // a program started by another: its parent repaints
+        screen = nullptr;
+        return;
+    }
+    give_back_modes();
+    endwin();
+    fflush(stdout);
+    delscreen(screen);
+    screen = nullptr;
+}
+
+void emergency_restore(bool leave_alternate)
+{
+    if (!have_termios) return;
+    // Output held up goes on: the terminal is given back whole, and the
+    // restore below cannot wait behind it for ever. Output stopped by Ctrl-S
+    // starts again when the terminal stops taking Ctrl-S (the kernel starts
+    // it then); the saved modes below bring Ctrl-S back.
+    struct termios now;
+    if (tcgetattr(STDIN_FILENO, &now) == 0 && (now.c_iflag & IXON)) {
+        now.c_iflag &= ~IXON;
+        tcsetattr(STDIN_FILENO, TCSANOW, &now);
+    }
+    tcflow(STDOUT_FILENO, TCOON);
+    const restore_bytes &r = restore();
+    size_t n = leave_alternate ? r.length : r.alternate_from;
+    ssize_t ignored = write(STDOUT_FILENO, r.bytes, n);
+    (void)ignored;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
+}
+
+void use_utf8_locale()
+{
+    // Only the character set matters to the screen: the other categories are
+    // not loaded (a dozen files at every start).
+    setlocale(LC_CTYPE, "");
+    const char *codeset = nl_langinfo(CODESET);
+    if (!codeset || strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+SCREEN *open_terminal()
+{
+    const char *term = getenv("TERM");
+    const char *tries[] = {term, "xterm-256color", "xterm", "vt100"};
+    for (const char *t : tries) {
+        if (!t || !*t) continue;
+        SCREEN *s = newterm(t, stdout, stdin);
+        if (s) return s;
+    }
+    return nullptr;
+}
+
+int start()
+{
+    struct winsize ws;
+    if (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 ||
+        ws.ws_col < SCREEN_COLS || ws.ws_row < SCREEN_ROWS)
+        return 1;  // no 80-column text display here
+    use_utf8_locale();
+    have_termios = tcgetattr(STDIN_FILENO, &saved_termios) == 0;
+    watch_resizes();
+    screen = open_terminal();
+    if (!screen) return 1;
+    set_term(screen);
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    typeahead(-1);  // curses reads no keys: it must not hold back output for them either
+    // Keys are read as bytes and decoded here; the keypad is put in the
+    // application mode the description's key sequences are written for.
+    read_key_table();
+    write_cap(keypad_xmit);
+    set_up_colours();
+    make_restore_string();
+    shown_valid = false;
+    erase();
+    if (!has_colors()) {
+        mono_adapter = true;
+        return 7;
+    }
+    return colours_shown ? 3 : 2;
+}
+
+// The first picture: the picture presentation is loaded and how the terminal
+// shows pictures is settled (from what a program before this one learnt, the
+// environment, or the terminal's answer), only now, so that a program that
+// shows no picture neither loads the libraries nor asks the terminal.
+bool prepare_pictures()
+{
+    static int ready = -1;
+    if (ready >= 0) return ready;
+    ready = picture_module_load();
+    if (!ready) return false;
+    fflush(stdout);  // what curses has sent goes before the query
+    pictures = detect_pictures(STDIN_FILENO, STDOUT_FILENO, environ);
+    // keys typed while the terminal was asked are read as they came: after
+    // those read before the question went out
+    add_typed_keys(picture_typed_keys());
+    make_restore_string();
+    return true;
+}
+
+}  // namespace
+
+}  // namespace terminal
+
+const display_backend terminal_backend = {terminal::start,   terminal::present,           terminal::next_key,
+                                          terminal::suspend, terminal::resume,            terminal::end,
+                                          terminal::emergency_restore, true, terminal::prepare_pictures, nullptr,
+                                          nullptr};
+
