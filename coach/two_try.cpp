@@ -1,6 +1,5 @@
 #include "two_try.h"
 #include "platform/keys.h"
-#include "present/graph.h"
 #include "present/passage.h"
 #include "present/question.h"
 
@@ -24,7 +23,6 @@ short correct_on_try[TOPIC_SLOTS][3];
 int previous_choice = -1;
 bool explanation_shown = false;
 bool hint_shown = false;
-int loaded_passage = 0;
 question_in_hand asked;
 
 namespace {
@@ -70,18 +68,43 @@ void remove_explanation() { remove_window(EXPLANATION_WINDOW, 1); }
 // F1, F8, F9, Home, Up and Down: the same in every key loop of a question.
 void common_key(int scan, int graph_number)
 {
-    switch (scan) {
-    case SCAN_F1: show_help_page(asked.help_lines, 1); break;
-    case SCAN_F8: two_try.show_topic_results(RESULTS_DURING_QUESTION, asked.help_lines); break;
-    case SCAN_F9:
-        if (graph_number > 0 && pictures_ready())
-            show_graph(two_try.graph_file_names[graph_number], two_try.graph_labels(graph_number),
-                       two_try.graph_title, asked.header.question_number, graph_prompt, GRAPH_SAVE_WINDOW);
-        break;
-    case SCAN_HOME: page_passage(asked.passage_lines); break;
-    case SCAN_UP: scroll_passage_forward(asked.passage_lines); break;
-    case SCAN_DOWN: scroll_passage_back(asked.passage_lines); break;
+    if (scan == SCAN_F8) {
+        two_try.show_topic_results(RESULTS_DURING_QUESTION, asked.help_lines);
+        return;
     }
+    const question_graph_display graph = {two_try.graph_file_names, two_try.graph_labels, two_try.graph_title,
+                                          graph_prompt, GRAPH_SAVE_WINDOW};
+    question_common_key(scan, asked.help_lines, asked.passage_lines, graph_number, asked.header.question_number,
+                        graph);
+}
+
+// The routine also reads the explanations, the hint, the best answer's letter
+// and the topic's name: all of them must lie inside the tables.
+void check_two_try_header(const question_header &h, int header_line)
+{
+    int first, last;
+    hint_lines_of(h, header_line, &first, &last);
+    bool sound = h.best_answer >= 1 && h.best_answer <= 4 && h.topic_number >= 0 &&
+                 h.topic_number <= two_try.highest_topic && h.topic_number < TOPIC_SLOTS &&
+                 last < two_try.question_table_lines;
+    if (!sound) fatal_error(MSG_IO_ERROR, "READ_FILE");
+}
+
+question_tables two_try_tables(char passage_lines[][PASSAGE_LINE_BYTES])
+{
+    return {two_try.question_table_lines, two_try.passages, two_try.graphs, two_try.highest_question,
+            two_try.passage_file_names, passage_lines, two_try.passage_table_lines, check_two_try_header};
+}
+
+void hold_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, const question_header &h,
+                   char help_lines[][HELP_LINE_BYTES], char passage_lines[][PASSAGE_LINE_BYTES])
+{
+    asked.lines = question_lines;
+    asked.header_line = header_line;
+    asked.header = h;
+    asked.letter_offset = h.choice_set == 1 ? 4 : 0;
+    asked.help_lines = help_lines;
+    asked.passage_lines = passage_lines;
 }
 
 void write_lines(int window, int first, int last, int attribute)
@@ -94,55 +117,23 @@ void write_lines(int window, int first, int last, int attribute)
 void take_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, char help_lines[][HELP_LINE_BYTES],
                    char passage_lines[][PASSAGE_LINE_BYTES])
 {
-    if (header_line <= 0 || header_line >= two_try.question_table_lines) fatal_error(MSG_IO_ERROR, "READ_FILE");
-    question_header h = read_question_header(question_lines[header_line]);
-    check_question_header(h, header_line, two_try.question_table_lines, two_try.passages, two_try.graphs,
-                          two_try.highest_question);
-    // The routine also reads the explanations, the hint, the best answer's
-    // letter and the topic's name: all of them must lie inside the tables.
-    int first, last;
-    hint_lines_of(h, header_line, &first, &last);
-    bool sound = h.best_answer >= 1 && h.best_answer <= 4 && h.topic_number >= 0 &&
-                 h.topic_number <= two_try.highest_topic && h.topic_number < TOPIC_SLOTS &&
-                 last < two_try.question_table_lines;
-    if (!sound) fatal_error(MSG_IO_ERROR, "READ_FILE");
-    asked.lines = question_lines;
-    asked.header_line = header_line;
-    asked.header = h;
-    asked.letter_offset = h.choice_set == 1 ? 4 : 0;
-    asked.help_lines = help_lines;
-    asked.passage_lines = passage_lines;
+    question_header h = checked_question_header(question_lines, header_line, two_try_tables(passage_lines));
+    hold_question(question_lines, header_line, h, help_lines, passage_lines);
 }
 
 int ask_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, char help_lines[][HELP_LINE_BYTES],
                  char passage_lines[][PASSAGE_LINE_BYTES])
 {
-    take_question(question_lines, header_line, help_lines, passage_lines);
-    const question_header &h = asked.header;
-
-    int p = h.passage_number;
-    if (p > 0 && p != loaded_passage) {
-        load_passage_file(passage_lines, two_try.passage_file_names[p], two_try.passage_table_lines);
-        show_passage_start(passage_lines, two_try.passage_table_lines);
-        loaded_passage = p;
-    }
+    question_header h;
+    open_question(question_lines, header_line, two_try_tables(passage_lines), h);
+    hold_question(question_lines, header_line, h, help_lines, passage_lines);
     int g = h.graph_number;
     int q = h.question_number;
-
-    char number[8];
-    snprintf(number, sizeof number, " %2d ", q);
-    show_question_frame(number, g, two_try.student_name);
-
     int topic = h.topic_number;
     questions_seen[topic]++;
-    window_xy(FRAME_WINDOW, NAME_ROW, two_try.topic_column);
-    window_puts(FRAME_WINDOW, "TOPIC: ", ATTR_NORMAL);
-    window_xy(FRAME_WINDOW, NAME_ROW, two_try.topic_column + 6);
-    window_puts(FRAME_WINDOW, two_try.topic_names[topic], ATTR_CYAN);
-
-    show_question_text(question_lines, header_line, h.text_lines);
-    window_xy(FRAME_WINDOW, LETTER_ROW, 0);
-    window_puts(FRAME_WINDOW, choice_labels[h.choice_set], ATTR_NORMAL);
+    show_question(question_lines, header_line, h,
+                  {" %2d ", two_try.student_name, two_try.topic_column, two_try.topic_names[topic],
+                   choice_labels[h.choice_set]});
 
     previous_choice = -1;
     explanation_shown = false;

@@ -71,7 +71,6 @@ extern short correct_on_try[TOPIC_SLOTS][3];
 extern int previous_choice;     // -1 before the first try, then the choice index (0-3) of the first try
 extern bool explanation_shown;  // the explanation of a first miss is on the screen
 extern bool hint_shown;         // the hint window is on the screen
-extern int loaded_passage;      // passage_number of the passage in the passage table, 0 for none
 
 // The question being asked: what the key loops need to reopen its windows.
 struct question_in_hand {

@@ -1,7 +1,6 @@
 #include "review.h"
 #include "data/score.h"
 #include "platform/keys.h"
-#include "present/graph.h"
 #include "present/passage.h"
 #include "present/question.h"
 
@@ -12,7 +11,6 @@ int search_direction = 0;
 int matched_correct = 0, matched_incorrect = 0;
 int last_counted_question = 0;
 uint64_t passed_over = 0;
-int loaded_passage = 0;
 int current_question = 0;
 
 const char *const answer_labels[9] = {"skipped", " A ", " B ", " C ", " D ", " F ", " G ", " H ", " J "};
@@ -47,6 +45,9 @@ void check_explanations(const question_header &h, int header_line)
     explanation_lines(h, header_line, 4, &first, &end);
     if (h.best_answer < 1 || h.best_answer > 4 || end >= TEST_QUESTION_LINES) fatal_error(MSG_IO_ERROR, "READ_FILE");
 }
+
+const question_graph_display graph_display = {graph_file_names, test_graph_labels, GRAPH_TITLE_INDENTED,
+                                              "          <SPACE BAR> CONTINUE ", OVERLAY_WINDOW};
 
 void open_search_overlay()
 {
@@ -188,44 +189,29 @@ int review_keys(char help_lines[][HELP_LINE_BYTES], char passage_lines[][PASSAGE
             return RESULT_NEXT;
         }
         if (ch) continue;
-        switch (key >> 8) {
-        case SCAN_F1: show_help_page(help_lines, 1); break;
+        int scan = key >> 8;
+        switch (scan) {
         case SCAN_F3: search_direction = RESULT_PREVIOUS; return RESULT_PREVIOUS;
         case SCAN_F5: return KEYS_EXPLANATION;
         case SCAN_F6: return KEYS_CHOICES;
-        case SCAN_F9:
-            if (graph_number > 0 && pictures_ready())
-                show_graph(graph_file_names[graph_number], test_graph_labels(graph_number), GRAPH_TITLE_INDENTED,
-                           current_question, "          <SPACE BAR> CONTINUE ", OVERLAY_WINDOW);
-            break;
-        case SCAN_HOME: page_passage(passage_lines); break;
         case SCAN_UP:
         case SCAN_DOWN:
             // The strip scrolls in the screen itself: an explanation over it
             // goes first, or taking it down later would bring back old lines.
             if (explanation_open && explanation_top <= STRIP_BOTTOM_EDGE) close_explanation();
-            if ((key >> 8) == SCAN_UP)
-                scroll_passage_forward(passage_lines);
-            else
-                scroll_passage_back(passage_lines);
             break;
         }
+        question_common_key(scan, help_lines, passage_lines, graph_number, current_question, graph_display);
     }
 }
 
 int review_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, char help_lines[][HELP_LINE_BYTES],
                     char passage_lines[][PASSAGE_LINE_BYTES])
 {
-    question_header h = read_question_header(question_lines[header_line]);
-    check_question_header(h, header_line, TEST_QUESTION_LINES, 14, 3, QUESTION_COUNT);
-    check_explanations(h, header_line);
-    int p = h.passage_number;
-    if (p > 0 && p != loaded_passage) {
-        load_passage_file(passage_lines, passage_file_names[p]);
-        show_passage_start(passage_lines);
-        loaded_passage = p;
-        passage_loads++;
-    }
+    const question_tables tables = {TEST_QUESTION_LINES, 14, 3, QUESTION_COUNT, passage_file_names,
+                                    passage_lines, TEST_PASSAGE_LINES, check_explanations};
+    question_header h;
+    if (open_question(question_lines, header_line, tables, h)) passage_loads++;
     int g = h.graph_number;
     current_question = h.question_number;
     if (filter != FILTER_ALL) open_search_overlay();
@@ -243,14 +229,8 @@ int review_question(char question_lines[][QUESTION_LINE_BYTES], int header_line,
     best_answer = best;
     student_answer = student;
     letter_offset = h.choice_set == 1 ? 4 : 0;
-    char number[8];
-    snprintf(number, sizeof number, " %2d ", current_question);
-    show_question_frame(number, g, scores.student_name);
-    window_xy(FRAME_WINDOW, 0, 46);
-    window_puts(FRAME_WINDOW, "TOPIC: ", ATTR_NORMAL);
-    window_xy(FRAME_WINDOW, 0, 52);
-    window_puts(FRAME_WINDOW, test_topic_names[h.topic_number >= 0 && h.topic_number <= 3 ? h.topic_number : 0], ATTR_CYAN);
-    show_question_text(question_lines, header_line, h.text_lines);
+    const char *topic = test_topic_names[h.topic_number >= 0 && h.topic_number <= 3 ? h.topic_number : 0];
+    show_question(question_lines, header_line, h, {" %2d ", scores.student_name, 46, topic, nullptr});
     plan = plan_explanation(h, header_line, student);
     window_xy(FRAME_WINDOW, 23, 76);
 

@@ -42,7 +42,6 @@ extern int last_counted_question;  // the question the counters took last, 0 for
 extern uint64_t passed_over;
 // Sets the search counters and passed_over to nothing passed over.
 void reset_search_counts();
-extern int loaded_passage;    // passage_number of the passage in passage_lines, 0 for none
 extern int current_question;  // question_number of the question examined last
 
 // Labels of the choices window and the explanation, by label index:

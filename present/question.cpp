@@ -1,9 +1,16 @@
 #include "question.h"
 #include "kit/kit.h"
+#include "platform/keys.h"
+#include "present/graph.h"
+#include "present/passage.h"
+
+#include <cstdio>
 
 const char *const letter_marks[9] = {" ", "A ", "B ", "C ", "D ", "F ", "G ", "H ", "J "};
 const char *const test_topic_names[4] = {" ", " DATA REPRESENTATION   ", " RESEARCH SUMMARIES    ",
                                          " CONFLICTING VIEWPOINTS"};
+
+int loaded_passage = 0;
 
 void start_question_program(suite_program program, const work_buffer_sizes &buffers,
                             char (*&question_lines)[QUESTION_LINE_BYTES], char (*&help_lines)[HELP_LINE_BYTES],
@@ -64,4 +71,64 @@ void check_question_header(const question_header &h, int header_line, int table_
                  h.graph_number <= graphs && h.choice_set >= 0 && h.choice_set <= 1 && h.text_lines >= 0 &&
                  header_line + h.text_lines < table_lines;
     if (!sound) fatal_error(MSG_IO_ERROR, "READ_FILE");
+}
+
+question_header checked_question_header(char question_lines[][QUESTION_LINE_BYTES], int header_line,
+                                        const question_tables &tables)
+{
+    // Checked before the line is read: a block start outside the table is a
+    // damaged file too.
+    if (header_line <= 0 || header_line >= tables.question_table_lines) fatal_error(MSG_IO_ERROR, "READ_FILE");
+    question_header h = read_question_header(question_lines[header_line]);
+    check_question_header(h, header_line, tables.question_table_lines, tables.passages, tables.graphs,
+                          tables.questions);
+    if (tables.check) tables.check(h, header_line);
+    return h;
+}
+
+bool open_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, const question_tables &tables,
+                   question_header &h)
+{
+    h = checked_question_header(question_lines, header_line, tables);
+    int p = h.passage_number;
+    if (p == 0 || p == loaded_passage) return false;
+    load_passage_file(tables.passage_lines, tables.passage_file_names[p], tables.passage_table_lines);
+    show_passage_start(tables.passage_lines, tables.passage_table_lines);
+    loaded_passage = p;
+    return true;
+}
+
+void show_question(char question_lines[][QUESTION_LINE_BYTES], int header_line, const question_header &h,
+                   const question_frame_texts &frame)
+{
+    char number[16];
+    snprintf(number, sizeof number, frame.number_format, h.question_number);
+    show_question_frame(number, h.graph_number, frame.student_name);
+    if (frame.topic_name) {
+        window_xy(FRAME_WINDOW, NAME_ROW, frame.topic_column);
+        window_puts(FRAME_WINDOW, "TOPIC: ", ATTR_NORMAL);
+        window_xy(FRAME_WINDOW, NAME_ROW, frame.topic_column + 6);
+        window_puts(FRAME_WINDOW, frame.topic_name, ATTR_CYAN);
+    }
+    show_question_text(question_lines, header_line, h.text_lines);
+    if (!frame.letters) return;
+    window_xy(FRAME_WINDOW, LETTER_ROW, 0);
+    window_puts(FRAME_WINDOW, frame.letters, ATTR_NORMAL);
+}
+
+bool question_common_key(int scan, char help_lines[][HELP_LINE_BYTES], char passage_lines[][PASSAGE_LINE_BYTES],
+                         int graph_number, int question_number, const question_graph_display &graph)
+{
+    switch (scan) {
+    case SCAN_F1: show_help_page(help_lines, 1); return true;
+    case SCAN_F9:
+        if (graph_number > 0 && pictures_ready())
+            show_graph(graph.graph_file_names[graph_number], graph.graph_labels(graph_number), graph.title,
+                       question_number, graph.prompt, graph.save_window);
+        return true;
+    case SCAN_HOME: page_passage(passage_lines); return true;
+    case SCAN_UP: scroll_passage_forward(passage_lines); return true;
+    case SCAN_DOWN: scroll_passage_back(passage_lines); return true;
+    }
+    return false;
 }

@@ -7,7 +7,6 @@
 #include "kit/kit.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "present/graph.h"
 #include "present/passage.h"
 #include "present/question.h"
 
@@ -29,7 +28,6 @@ char (*passage_lines)[PASSAGE_LINE_BYTES];
 
 int current_file, current_index, current_line;
 int current_question;
-int loaded_passage = -1;
 
 // ---- the test clock ----------------------------------------------------------
 long deadline;
@@ -159,11 +157,20 @@ bool wait_for_key_with_clock()
 
 int asked_graph;  // graph_number of the question on screen
 
+const question_graph_display graph_display = {graph_file_names, test_graph_labels, GRAPH_TITLE,
+                                              "          <SPACE BAR> CONTINUE", GRAPH_SAVE_WINDOW};
+
+// There is no question without a passage in the test: passage 0's name is
+// only blanks.
+void check_test_header(const question_header &h, int)
+{
+    if (h.passage_number == 0) fatal_error(MSG_CANT_OPEN, "PAR_FILE");
+}
+
 // The keys of a test question besides the selector's own.
 int test_question_key(uint16_t key)
 {
     switch (key >> 8) {
-    case SCAN_F1: show_help_page(help_lines, 1); break;
     case SCAN_F3: return RESULT_PREVIOUS;
     case SCAN_F7:
         clock_shown = !clock_shown;
@@ -179,14 +186,7 @@ int test_question_key(uint16_t key)
         show_session_status(STATUS_COUNTS, text);
         break;
     }
-    case SCAN_F9:
-        if (asked_graph > 0 && pictures_ready())
-            show_graph(graph_file_names[asked_graph], test_graph_labels(asked_graph), GRAPH_TITLE, current_question,
-                       "          <SPACE BAR> CONTINUE", GRAPH_SAVE_WINDOW);
-        break;
-    case SCAN_HOME: page_passage(passage_lines); break;
-    case SCAN_UP: scroll_passage_forward(passage_lines); break;
-    case SCAN_DOWN: scroll_passage_back(passage_lines); break;
+    default: question_common_key(key >> 8, help_lines, passage_lines, asked_graph, current_question, graph_display);
     }
     return SELECT_STAY;
 }
@@ -205,21 +205,12 @@ int pick_test_answer(const question_header &h)
 
 int show_test_question(int header_line)
 {
-    question_header h = read_question_header(question_lines[header_line]);
-    check_question_header(h, header_line, TEST_QUESTION_LINES, 14, 3, QUESTION_COUNT);
-    if (h.passage_number == 0) fatal_error(MSG_CANT_OPEN, "PAR_FILE");  // its name is only blanks
-    if (h.passage_number != loaded_passage) {
-        load_passage_file(passage_lines, passage_file_names[h.passage_number]);
-        show_passage_start(passage_lines);
-        loaded_passage = h.passage_number;
-    }
+    const question_tables tables = {TEST_QUESTION_LINES, 14, 3, QUESTION_COUNT, passage_file_names,
+                                    passage_lines, TEST_PASSAGE_LINES, check_test_header};
+    question_header h;
+    open_question(question_lines, header_line, tables, h);
     current_question = h.question_number;
-    char number[8];
-    snprintf(number, sizeof number, "%2d", current_question);
-    show_question_frame(number, h.graph_number, scores.student_name);
-    show_question_text(question_lines, header_line, h.text_lines);
-    window_xy(FRAME_WINDOW, LETTER_ROW, 0);
-    window_puts(FRAME_WINDOW, choice_labels[h.choice_set], ATTR_NORMAL);
+    show_question(question_lines, header_line, h, {"%2d", scores.student_name, 0, nullptr, choice_labels[h.choice_set]});
     int r = pick_test_answer(h);
     if (r == 0) r = ANSWER_SKIPPED;
     if (r > 0) {
@@ -259,7 +250,6 @@ int main()
 {
     for (int k = 0; k < 5; k++) box_columns[k] = 6 * k + 2;
     clock_shown = true;
-    loaded_passage = -1;
     lock_workspace();  // before the screen is taken: a second copy here says so plainly
     start_question_program(PROGRAM_VORTEST, TEST_WORK_BUFFERS, question_lines, help_lines, passage_lines);
 
