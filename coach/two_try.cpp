@@ -9,7 +9,10 @@
 
 two_try_program two_try;
 
-const char *const choice_letters[2] = {"abcd", "fghj"};
+namespace {
+constexpr choice_key_set choice_keys_of[2] = {choice_keys(0), choice_keys(1)};
+}
+const char *const choice_letters[2] = {choice_keys_of[0].keys, choice_keys_of[1].keys};
 const char *const choice_labels[2] = {"  A      B      C      D", "  F      G      H      J"};
 const int box_columns[4] = {2, 9, 16, 23};
 const char selector_row[] = " [ ]    [ ]    [ ]    [ ] :                                               \n";

@@ -31,7 +31,21 @@ extern const char *const graph_file_names[TEST_GRAPHS + 1];      // 1-3
 
 // The letters of the four choices, by a question's choice set (its header's
 // choice_set field): 0 for odd question numbers, 1 for even ones.
-inline const char *const choice_set_letters[2] = {"ABCD", "FGHJ"};
+inline constexpr const char *choice_set_letters[2] = {"ABCD", "FGHJ"};
+
+// The keys that choose a set's choices: its letters in lower case, after
+// `leading` where the screen has a box before the choices (Test Mode's skip).
+struct choice_key_set {
+    char keys[6];
+};
+constexpr choice_key_set choice_keys(int set, char leading = 0)
+{
+    choice_key_set k{};
+    int n = 0;
+    if (leading) k.keys[n++] = leading;
+    for (int i = 0; i < 4; i++) k.keys[n++] = static_cast<char>(choice_set_letters[set][i] - 'A' + 'a');
+    return k;
+}
 
 // Built by load_question_file: the header line of each block, 0 for a block
 // the file does not have.

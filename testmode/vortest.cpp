@@ -19,7 +19,8 @@ namespace {
 
 const char key_hint[] = " <ESC> EXIT :  <F1> HELP :  <F3> PREVIOUS :  <F7> TIME :  <F8> STATUS";
 const char *const choice_labels[2] = {" SKIP   A     B     C     D", " SKIP   F     G     H     J"};
-const char *const choice_letters[2] = {"sabcd", "sfghj"};
+constexpr choice_key_set choice_keys_of[2] = {choice_keys(0, 's'), choice_keys(1, 's')};
+const char *const choice_letters[2] = {choice_keys_of[0].keys, choice_keys_of[1].keys};
 int box_columns[5];
 
 char (*question_lines)[QUESTION_LINE_BYTES];

@@ -86,12 +86,13 @@ double radius_of(blood_cell_kind kind) { return kind == STEM_CELL ? STEM_RADIUS 
 
 }  // namespace
 
-bool lay_out_cell_diagram(char letter, const std::string &description, cell_diagram &diagram, std::string &error)
+namespace {
+
+// The arrows of a choice's words, "P -> Q" or "the arrow from P to Q crossed by
+// an X", joined by commas and "and"; the cells in the order first named.
+bool read_cell_arrows(const std::string &name, const std::string &description, cell_diagram &diagram,
+                      std::vector<blood_cell_kind> &named, std::string &error)
 {
-    diagram = cell_diagram{};
-    diagram.letter = letter;
-    const std::string name = std::string("diagram ") + letter;
-    // The clauses: "P -> Q" or "the arrow from P to Q crossed by an X".
     std::string text = description;
     while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
     std::vector<std::string> clauses;
@@ -100,7 +101,6 @@ bool lay_out_cell_diagram(char letter, const std::string &description, cell_diag
         clauses.push_back(trimmed(*i));
     static const std::regex plain("(\\S+) -> (\\S+)");
     static const std::regex crossed("the arrow from (\\S+) to (\\S+) crossed by an X");
-    std::vector<blood_cell_kind> named;  // in the order first named
     auto index_of = [&](const std::string &word, int &index) {
         blood_cell_kind kind;
         if (!cell_name(word, kind)) {
@@ -129,8 +129,14 @@ bool lay_out_cell_diagram(char letter, const std::string &description, cell_diag
         error = name + ": no arrows";
         return false;
     }
+    return true;
+}
 
-    // The labels of the diagram's quarter of the picture, in reading order.
+// Each named cell takes the first free label of its kind in the diagram's
+// quarter of the picture, in reading order; every label there names a cell.
+bool match_cell_labels(char letter, const std::string &name, const std::vector<blood_cell_kind> &named,
+                       cell_diagram &diagram, std::string &error)
+{
     graph_label_set set = skill_graph_labels(1);
     const std::string mark = std::string(1, letter) + ")";
     const graph_label *letter_label = nullptr;
@@ -171,10 +177,14 @@ bool lay_out_cell_diagram(char letter, const std::string &description, cell_diag
                     ", column " + std::to_string(labels[i]->column) + " names no cell of the choice";
             return false;
         }
+    return true;
+}
 
-    // Each circle under its label; cells hanging under labels of one row share
-    // a centre line. The lower of two labels in the same columns has its cell
-    // above it, between the two.
+// Each circle under its label; cells hanging under labels of one row share
+// a centre line. The lower of two labels in the same columns has its cell
+// above it, between the two.
+void place_cell_circles(cell_diagram &diagram)
+{
     for (blood_cell &c : diagram.cells) {
         int length = static_cast<int>(strlen(label_of(c.kind)));
         c.cx = 8 * c.label_column + 4 * length - 0.5;
@@ -190,6 +200,20 @@ bool lay_out_cell_diagram(char letter, const std::string &description, cell_diag
             if (o.label_row == c.label_row) r = std::max(r, o.r);
         c.cy = 8 * c.label_row + 8 + CELL_GAP + r;
     }
+}
+
+}  // namespace
+
+bool lay_out_cell_diagram(char letter, const std::string &description, cell_diagram &diagram, std::string &error)
+{
+    diagram = cell_diagram{};
+    diagram.letter = letter;
+    const std::string name = std::string("diagram ") + letter;
+    std::vector<blood_cell_kind> named;  // in the order first named
+    if (!read_cell_arrows(name, description, diagram, named, error) ||
+        !match_cell_labels(letter, name, named, diagram, error))
+        return false;
+    place_cell_circles(diagram);
     return true;
 }
 

@@ -402,6 +402,131 @@ void check_key_lengths(const content_set &set)
     key_lengths = key_length_tally{};
 }
 
+// The header's numbers against the set: question, best answer, choice set,
+// passage, topic and graph.
+void check_header_numbers(const content_set &set, int file, const char *name, int at, const char *label, int block,
+                          int q, const question_header &h)
+{
+    if (h.question_number != q)
+        report(name, at, "block %d: question_number %d, but this block is question %d", block, h.question_number, q);
+    if (h.best_answer < 1 || h.best_answer > 4)
+        report(name, at, "%s: best_answer %d is not 1 to 4", label, h.best_answer);
+    if (h.choice_set != 0 && h.choice_set != 1)
+        report(name, at, "%s: choice_set %d is not 0 or 1", label, h.choice_set);
+    else if (h.choice_set != (q % 2 == 0 ? 1 : 0))
+        report(name, at, "%s: choice_set %d, but %s questions use %s", label, h.choice_set, q % 2 ? "odd" : "even",
+               q % 2 ? "A B C D (0)" : "F G H J (1)");
+    if (h.passage_number < 1 || h.passage_number > set.passages)
+        report(name, at, "%s: passage_number %d is not 1 to %d", label, h.passage_number, set.passages);
+    else if (set.skill && skill_kind_of_passage(h.passage_number) != skill_kind_of_file(file))
+        report(name, at, "%s: passage_number %d is a %s passage, but this file's questions are %s (passages %d to %d)",
+               label, h.passage_number, skill_kind_names[skill_kind_of_passage(h.passage_number)],
+               skill_kind_names[skill_kind_of_file(file)], 4 * skill_kind_of_file(file) - 3,
+               4 * skill_kind_of_file(file));
+    if (set.skill) {
+        int kind = skill_kind_of_file(file);
+        if (h.topic_number != kind)
+            report(name, at, "%s: topic_number %d, but the questions of %s are %s (topic %d)", label, h.topic_number,
+                   name, skill_kind_names[kind], kind);
+    } else if (h.topic_number < 1 || h.topic_number > 3) {
+        report(name, at, "%s: topic_number %d is not 1 to 3", label, h.topic_number);
+    }
+    if (h.graph_number < 0 || h.graph_number > set.graphs)
+        report(name, at, "%s: graph_number %d is not 0 to %d", label, h.graph_number, set.graphs);
+}
+
+// Does each part of the block fit the window that shows it?
+void check_window_fits(const content_set &set, const char *name, int at, const char *label, const question_header &h)
+{
+    if (h.text_lines > QUESTION_WINDOW_ROWS)
+        report(name, at, "%s: text of %d lines, the question window shows %d", label, h.text_lines,
+               QUESTION_WINDOW_ROWS);
+    for (int c = 1; c <= 4; c++) {
+        int n = h.explain_lines[c];
+        if (n < 1 || n > TUTOR_WINDOW_ROWS)
+            report(name, at,
+                   "%s: explanation of choice %d has %d lines; 1 to %d fit the tutorial window "
+                   "(rows 20-n to 21)",
+                   label, c, n, TUTOR_WINDOW_ROWS);
+    }
+    if (h.hint_lines < 1 || h.hint_lines > set.hint_rows)
+        report(name, at, "%s: hint of %d lines; 1 to %d fit the %s%s", label, h.hint_lines, set.hint_rows,
+               set.hint_window, set.skill ? "" : " (rows 20-n to 21)");
+    if (set.explanation_mode && h.best_answer >= 1 && h.best_answer <= 4) {
+        int best_rows = h.explain_lines[h.best_answer] + 1;
+        for (int w = 1; w <= 4; w++) {
+            if (w == h.best_answer) continue;
+            int n = best_rows + h.explain_lines[w] + 1;
+            if (n > EXPLANATION_MODE_ROWS)
+                report(name, at,
+                       "%s: the Explanation Mode window for choice %d against the best answer needs "
+                       "%d rows, at most %d",
+                       label, w, n, EXPLANATION_MODE_ROWS);
+        }
+        if (best_rows + 2 > EXPLANATION_MODE_ROWS)
+            report(name, at, "%s: the Explanation Mode window for a skipped question needs %d rows, at most %d", label,
+                   best_rows + 2, EXPLANATION_MODE_ROWS);
+    }
+}
+
+// Does each choice's row of the question text start with its letter? Where
+// the rows are right, the choices' lengths are weighed too.
+void check_choice_rows(const content_set &set, int file, int block, int start, char (*t)[QUESTION_LINE_BYTES],
+                       const loaded_lines &l, const char *label, int q, const question_header &h)
+{
+    const char *name = set.question_files[file];
+    int entries = l.entries;
+    int at = l.file_line[start];
+    int choices = h.choice_set == 1 ? 1 : h.choice_set == 0 ? 0 : (q % 2 == 0 ? 1 : 0);
+    const char *letters = choice_set_letters[choices];
+    bool rows_ok = h.best_answer >= 1 && h.best_answer <= 4;
+    for (int c = 1; c <= 4; c++) {
+        int r = h.choice_rows[c];
+        rows_ok = rows_ok && r >= 0 && r < h.text_lines && r < QUESTION_WINDOW_ROWS && start + 1 + r <= entries;
+        if (r < 0 || r >= QUESTION_WINDOW_ROWS) {
+            report(name, at, "%s: choice_rows[%d] = %d lies outside the question window (rows 0 to 10)", label, c, r);
+            continue;
+        }
+        int entry = start + 1 + r;
+        if (r >= h.text_lines || entry > entries) {
+            report(name, at, "%s: choice_rows[%d] = %d is not a line of the question text", label, c, r);
+            continue;
+        }
+        if (t[entry][0] != letters[c - 1] || t[entry][1] != ' ')
+            report(name, l.file_line[entry], "%s: choice_rows[%d] = %d, but this line does not start with \"%c \"",
+                   label, c, r, letters[c - 1]);
+    }
+    if (rows_ok && start + h.text_lines <= entries) {
+        char short_label[8];
+        snprintf(short_label, sizeof short_label, set.skill ? "q%02d" : "%d",
+                 set.skill ? skill_source_number(file, block) : q);
+        check_choice_lengths(name, at, label, short_label, t, start, h);
+    }
+}
+
+// The block's lines, part by part, against the width and markup of their window.
+void check_block_lines(const content_set &set, int start, char (*t)[QUESTION_LINE_BYTES], const loaded_lines &l,
+                       const question_header &h)
+{
+    int entries = l.entries;
+    int entry = start + 1;
+    struct part {
+        int lines;
+        int cells;
+        const char *window;
+    } parts[6] = {{h.text_lines, QUESTION_WINDOW_CELLS, "question window"},
+                  {h.explain_lines[1], QUESTION_WINDOW_CELLS, "explanation window"},
+                  {h.explain_lines[2], QUESTION_WINDOW_CELLS, "explanation window"},
+                  {h.explain_lines[3], QUESTION_WINDOW_CELLS, "explanation window"},
+                  {h.explain_lines[4], QUESTION_WINDOW_CELLS, "explanation window"},
+                  {h.hint_lines, set.hint_cells, set.hint_window}};
+    for (const part &p : parts)
+        for (int i = 0; i < p.lines && entry <= entries; i++, entry++) {
+            check_cells(l, entry, t[entry], true, p.cells, p.window);
+            check_markup(l, entry, t[entry], true);
+        }
+}
+
 void check_block(const content_set &set, int file, int block, int start, char (*t)[QUESTION_LINE_BYTES],
                  const loaded_lines &l, int expected_size, bool last_block)
 {
@@ -432,104 +557,12 @@ void check_block(const content_set &set, int file, int block, int start, char (*
         snprintf(label, sizeof label, "question %d (q%02d)", q, skill_source_number(file, block));
     else
         snprintf(label, sizeof label, "question %d", q);
-    if (h.question_number != q)
-        report(name, at, "block %d: question_number %d, but this block is question %d", block, h.question_number, q);
-    if (h.best_answer < 1 || h.best_answer > 4)
-        report(name, at, "%s: best_answer %d is not 1 to 4", label, h.best_answer);
-    if (h.choice_set != 0 && h.choice_set != 1)
-        report(name, at, "%s: choice_set %d is not 0 or 1", label, h.choice_set);
-    else if (h.choice_set != (q % 2 == 0 ? 1 : 0))
-        report(name, at, "%s: choice_set %d, but %s questions use %s", label, h.choice_set, q % 2 ? "odd" : "even",
-               q % 2 ? "A B C D (0)" : "F G H J (1)");
-    if (h.passage_number < 1 || h.passage_number > set.passages)
-        report(name, at, "%s: passage_number %d is not 1 to %d", label, h.passage_number, set.passages);
-    else if (set.skill && skill_kind_of_passage(h.passage_number) != skill_kind_of_file(file))
-        report(name, at, "%s: passage_number %d is a %s passage, but this file's questions are %s (passages %d to %d)",
-               label, h.passage_number, skill_kind_names[skill_kind_of_passage(h.passage_number)],
-               skill_kind_names[skill_kind_of_file(file)], 4 * skill_kind_of_file(file) - 3,
-               4 * skill_kind_of_file(file));
-    if (set.skill) {
-        int kind = skill_kind_of_file(file);
-        if (h.topic_number != kind)
-            report(name, at, "%s: topic_number %d, but the questions of %s are %s (topic %d)", label, h.topic_number,
-                   name, skill_kind_names[kind], kind);
-    } else if (h.topic_number < 1 || h.topic_number > 3) {
-        report(name, at, "%s: topic_number %d is not 1 to 3", label, h.topic_number);
-    }
-    if (h.graph_number < 0 || h.graph_number > set.graphs)
-        report(name, at, "%s: graph_number %d is not 0 to %d", label, h.graph_number, set.graphs);
-    if (h.text_lines > QUESTION_WINDOW_ROWS)
-        report(name, at, "%s: text of %d lines, the question window shows %d", label, h.text_lines,
-               QUESTION_WINDOW_ROWS);
-    for (int c = 1; c <= 4; c++) {
-        int n = h.explain_lines[c];
-        if (n < 1 || n > TUTOR_WINDOW_ROWS)
-            report(name, at,
-                   "%s: explanation of choice %d has %d lines; 1 to %d fit the tutorial window "
-                   "(rows 20-n to 21)",
-                   label, c, n, TUTOR_WINDOW_ROWS);
-    }
-    if (h.hint_lines < 1 || h.hint_lines > set.hint_rows)
-        report(name, at, "%s: hint of %d lines; 1 to %d fit the %s%s", label, h.hint_lines, set.hint_rows,
-               set.hint_window, set.skill ? "" : " (rows 20-n to 21)");
-    if (set.explanation_mode && h.best_answer >= 1 && h.best_answer <= 4) {
-        int best_rows = h.explain_lines[h.best_answer] + 1;
-        for (int w = 1; w <= 4; w++) {
-            if (w == h.best_answer) continue;
-            int n = best_rows + h.explain_lines[w] + 1;
-            if (n > EXPLANATION_MODE_ROWS)
-                report(name, at,
-                       "%s: the Explanation Mode window for choice %d against the best answer needs "
-                       "%d rows, at most %d",
-                       label, w, n, EXPLANATION_MODE_ROWS);
-        }
-        if (best_rows + 2 > EXPLANATION_MODE_ROWS)
-            report(name, at, "%s: the Explanation Mode window for a skipped question needs %d rows, at most %d", label,
-                   best_rows + 2, EXPLANATION_MODE_ROWS);
-    }
+    check_header_numbers(set, file, name, at, label, block, q, h);
+    check_window_fits(set, name, at, label, h);
 
     // The lines themselves, as far as the file has them.
-    int choices = h.choice_set == 1 ? 1 : h.choice_set == 0 ? 0 : (q % 2 == 0 ? 1 : 0);
-    const char *letters = choice_set_letters[choices];
-    bool rows_ok = h.best_answer >= 1 && h.best_answer <= 4;
-    for (int c = 1; c <= 4; c++) {
-        int r = h.choice_rows[c];
-        rows_ok = rows_ok && r >= 0 && r < h.text_lines && r < QUESTION_WINDOW_ROWS && start + 1 + r <= entries;
-        if (r < 0 || r >= QUESTION_WINDOW_ROWS) {
-            report(name, at, "%s: choice_rows[%d] = %d lies outside the question window (rows 0 to 10)", label, c, r);
-            continue;
-        }
-        int entry = start + 1 + r;
-        if (r >= h.text_lines || entry > entries) {
-            report(name, at, "%s: choice_rows[%d] = %d is not a line of the question text", label, c, r);
-            continue;
-        }
-        if (t[entry][0] != letters[c - 1] || t[entry][1] != ' ')
-            report(name, l.file_line[entry], "%s: choice_rows[%d] = %d, but this line does not start with \"%c \"",
-                   label, c, r, letters[c - 1]);
-    }
-    if (rows_ok && start + h.text_lines <= entries) {
-        char short_label[8];
-        snprintf(short_label, sizeof short_label, set.skill ? "q%02d" : "%d",
-                 set.skill ? skill_source_number(file, block) : q);
-        check_choice_lengths(name, at, label, short_label, t, start, h);
-    }
-    int entry = start + 1;
-    struct part {
-        int lines;
-        int cells;
-        const char *window;
-    } parts[6] = {{h.text_lines, QUESTION_WINDOW_CELLS, "question window"},
-                  {h.explain_lines[1], QUESTION_WINDOW_CELLS, "explanation window"},
-                  {h.explain_lines[2], QUESTION_WINDOW_CELLS, "explanation window"},
-                  {h.explain_lines[3], QUESTION_WINDOW_CELLS, "explanation window"},
-                  {h.explain_lines[4], QUESTION_WINDOW_CELLS, "explanation window"},
-                  {h.hint_lines, set.hint_cells, set.hint_window}};
-    for (const part &p : parts)
-        for (int i = 0; i < p.lines && entry <= entries; i++, entry++) {
-            check_cells(l, entry, t[entry], true, p.cells, p.window);
-            check_markup(l, entry, t[entry], true);
-        }
+    check_choice_rows(set, file, block, start, t, l, label, q, h);
+    check_block_lines(set, start, t, l, h);
 
     if (!set.skill && h.question_number == q) {
         found[q].present = true;

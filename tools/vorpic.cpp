@@ -137,14 +137,14 @@ constexpr int CURVE_LABEL_NEAR = 6, CURVE_LABEL_CLEAR = 3, CURVE_LABEL_LIMIT = 1
 
 bool report_skill(const std::string &folder);
 
-int report(const std::string &source)
+// Figure 1: the patch model fitted to each drug's levels, and its letters on the curves.
+bool report_drug_levels(const std::string &source)
 {
     std::string error;
-
     printf("Figure 1 (vors01.g2): blood levels, from Table 1 and Table 2 of %s/vors02.p1.txt\n", source.c_str());
     level_tables tables;
     patch_model models[DRUGS];
-    if (!fit_drug_levels(source, tables, models, error)) return fail(error);
+    if (!fit_drug_levels(source, tables, models, error)) return failed(error);
     printf("  model: a 24-hour patch releases the drug into the skin at a steady rate; the skin\n"
            "  passes it to the blood in proportion to what it holds (rate ka), the blood clears\n"
            "  it in proportion to its level (rate ke); fitted by least squares to Table 1\n");
@@ -186,10 +186,16 @@ int report(const std::string &source)
             }
         }
     }
+    return true;
+}
 
+// Figure 2: each star's spectrum peak against the passage, and its band.
+bool report_spectra(const std::string &source)
+{
+    std::string error;
     printf("\nFigure 2 (vors02.g2): spectra, from Table 1 of %s/vors03.p1.txt\n", source.c_str());
     std::vector<star_curve> stars;
-    if (!read_star_table(source + "/vors03.p1.txt", stars, error)) return fail(error);
+    if (!read_star_table(source + "/vors03.p1.txt", stars, error)) return failed(error);
     for (size_t s = 0; s < stars.size(); s++) {
         const star_curve &st = stars[s];
         double peak = wien_peak_wavelength(st.temperature);
@@ -209,10 +215,16 @@ int report(const std::string &source)
         const char *band = peak < VISIBLE_FROM ? "ultraviolet" : peak <= VISIBLE_TO ? "visible" : "infrared";
         printf("           %.0f K peaks in the %s band\n", stars[s].temperature, band);
     }
+    return true;
+}
 
+// Figure 3: the bars of each diagram as its choice describes them.
+bool report_membrane_diagrams(const std::string &source)
+{
+    std::string error;
     printf("\nFigure 3 (vors03.g2): diagrams, from the choices of %s/q22.txt\n", source.c_str());
     membrane_diagram diagrams[DIAGRAMS];
-    if (!read_diagram_choices(source + "/q22.txt", diagrams, error)) return fail(error);
+    if (!read_diagram_choices(source + "/q22.txt", diagrams, error)) return failed(error);
     for (int d = 0; d < DIAGRAMS; d++) {
         bar_box inner = membrane_bar(d, false), outer = membrane_bar(d, true);
         printf("  %c): INNER %s bar x %d-%d, OUTER %s bar x %d-%d, y %d-%d\n", diagrams[d].letter,
@@ -220,7 +232,14 @@ int report(const std::string &source)
                inner.x1, diagrams[d].outer == FROM_BACTERIUM ? "solid cyan (bacterium)" : "dotted magenta (host cell)",
                outer.x0, outer.x1, inner.y0, inner.y1);
     }
-    return report_skill(source + "/skill") ? (problems ? 1 : 0) : 2;
+    return true;
+}
+
+int report(const std::string &source)
+{
+    bool drawn = report_drug_levels(source) && report_spectra(source) && report_membrane_diagrams(source) &&
+                 report_skill(source + "/skill");
+    return drawn ? (problems ? 1 : 0) : 2;
 }
 
 // ---- report: the skill builder's figures -------------------------------------------
@@ -277,11 +296,11 @@ const char *cell_kind_name(blood_cell_kind kind)
                                  : "L (WBC)";
 }
 
-bool report_skill(const std::string &folder)
+// Skill figure 1: the cells of each diagram and the arrows between them.
+bool report_cell_diagrams()
 {
     std::string error;
     picture p{};
-
     printf("\nSkill figure 1 (vorss01.g1): four diagrams of stem cells and blood cells\n");
     cell_diagram diagrams[CELL_DIAGRAMS];
     if (!figure_cell_diagrams(diagrams, error)) return failed(error);
@@ -298,6 +317,15 @@ bool report_skill(const std::string &folder)
     }
     check_labels_clear(p, 1);
 
+    return true;
+}
+
+// Skill figure 2: the half-life fitted to the passage's table, and the curve on
+// the axis labels.
+bool report_iodine_decay(const std::string &folder)
+{
+    std::string error;
+    picture p{};
     printf("\nSkill figure 2 (vorss02.g1): decay of iodine-131, from Table 1 and Table 2 of %s/vorss09.p1.txt\n",
            folder.c_str());
     decay_table decay;
@@ -325,10 +353,17 @@ bool report_skill(const std::string &folder)
         check(std::fabs(decay_day_x(day) - 8 * (column + 1)) < 1, "day %d at x %.0f, the middle of its label (x %d-%d)",
               day, decay_day_x(day), 8 * column, 8 * column + 15);
     }
-    p = picture{};
     draw_iodine_decay(p, decay, half_life);
     check_labels_clear(p, 2);
 
+    return true;
+}
+
+// Skill figure 3: which of the four graphs follows the measured P x V.
+bool report_pv_graphs(const std::string &folder)
+{
+    std::string error;
+    picture p{};
     printf("\nSkill figure 3 (vorss03.g1): P against V, from Table 1 of %s/vorss06.p1.txt\n", folder.c_str());
     pv_table pv;
     if (!read_pv_table(folder + "/vorss06.p1.txt", pv, error)) return failed(error);
@@ -348,10 +383,17 @@ bool report_skill(const std::string &folder)
         check(boyle ? rms < 0.15 : rms > 1, "graph %c) misses Table 1 by %.2f atm (rms): %s", pv_letters[g], rms,
               boyle ? "the measured relation" : "not the measured relation");
     }
-    p = picture{};
     draw_pv_graphs(p, k);
     check_labels_clear(p, 3);
 
+    return true;
+}
+
+// Skill figure 4: the rocket's model against the passage's flight table.
+bool report_rocket(const std::string &folder)
+{
+    std::string error;
+    picture p{};
     printf("\nSkill figure 4 (vorss04.g1): the rocket, from Table 1 of %s/vorss10.p1.txt\n", folder.c_str());
     flight_table flight;
     if (!read_flight_table(folder + "/vorss10.p1.txt", flight, error)) return failed(error);
@@ -382,10 +424,42 @@ bool report_skill(const std::string &folder)
               "panel %d: 5 minutes at x %.0f, on the \"5\" (x %.1f); %g minutes at x %.0f", panel + 1,
               flight_x(panel, 5, flight.span), five, flight.span, flight_x(panel, flight.span, flight.span));
     }
-    p = picture{};
     draw_flight_panels(p, rocket, flight.span);
     check_labels_clear(p, 4);
 
+    return true;
+}
+
+// Each curve label of skill figure 5 stands just beside its own curve, on none,
+// and away from the others, so that the curves run on unbroken under their names.
+void check_curve_labels(const picture &p, const std::vector<consecutive_model> &models,
+                        const std::vector<std::string> &names)
+{
+    static const int colour[3] = {CYAN, MAGENTA, WHITE};
+    for (size_t t = 0; t < models.size(); t++) {
+        const graph_label *l = skill_label(5, names[t].c_str());
+        if (!l) {
+            check(false, "no label \"%s\" in set 5", names[t].c_str());
+            continue;
+        }
+        int length = static_cast<int>(strlen(l->text)), own = colour_distance(p, l->row, l->column, length,
+                                                                              colour[t % 3], CURVE_LABEL_LIMIT);
+        int others = CURVE_LABEL_LIMIT + 1;
+        for (size_t o = 0; o < models.size(); o++)
+            if (o != t) others = std::min(others, colour_distance(p, l->row, l->column, length, colour[o % 3], CURVE_LABEL_LIMIT));
+        check(own >= 1 && own <= CURVE_LABEL_NEAR && others >= CURVE_LABEL_CLEAR,
+              "label \"%s\" (row %d, columns %d-%d) beside its own curve (%d px away), on none, the others %s%d px "
+              "away", l->text, l->row, l->column, l->column + length - 1, own, others > CURVE_LABEL_LIMIT ? "over " : "",
+              std::min(others, CURVE_LABEL_LIMIT));
+    }
+}
+
+// Skill figure 5: the two rates fitted to each temperature's yields, and how
+// they grow with temperature.
+bool report_glucose_yield(const std::string &folder)
+{
+    std::string error;
+    picture p{};
     printf("\nSkill figure 5 (vorss05.g1): glucose yield, from Table 1 and Table 2 of %s/vorss05.p1.txt\n",
            folder.c_str());
     glucose_table glucose;
@@ -433,29 +507,16 @@ bool report_skill(const std::string &folder)
               "k%d grows as Arrhenius has it: x%.2f then x%.2f, an activation energy of %.0f and %.0f kJ/mol", rate,
               k[1] / k[0], k[2] / k[1], ea[0], ea[1]);
     }
-    p = picture{};
     draw_glucose_yield(p, models);
     check_labels_clear(p, 5, names);
-    // Each curve label stands just beside its own curve, on none, and away from
-    // the others, so that the curves run on unbroken under their names.
-    static const int colour[3] = {CYAN, MAGENTA, WHITE};
-    for (size_t t = 0; t < models.size(); t++) {
-        const graph_label *l = skill_label(5, names[t].c_str());
-        if (!l) {
-            check(false, "no label \"%s\" in set 5", names[t].c_str());
-            continue;
-        }
-        int length = static_cast<int>(strlen(l->text)), own = colour_distance(p, l->row, l->column, length,
-                                                                              colour[t % 3], CURVE_LABEL_LIMIT);
-        int others = CURVE_LABEL_LIMIT + 1;
-        for (size_t o = 0; o < models.size(); o++)
-            if (o != t) others = std::min(others, colour_distance(p, l->row, l->column, length, colour[o % 3], CURVE_LABEL_LIMIT));
-        check(own >= 1 && own <= CURVE_LABEL_NEAR && others >= CURVE_LABEL_CLEAR,
-              "label \"%s\" (row %d, columns %d-%d) beside its own curve (%d px away), on none, the others %s%d px "
-              "away", l->text, l->row, l->column, l->column + length - 1, own, others > CURVE_LABEL_LIMIT ? "over " : "",
-              std::min(others, CURVE_LABEL_LIMIT));
-    }
+    check_curve_labels(p, models, names);
     return true;
+}
+
+bool report_skill(const std::string &folder)
+{
+    return report_cell_diagrams() && report_iodine_decay(folder) && report_pv_graphs(folder) &&
+           report_rocket(folder) && report_glucose_yield(folder);
 }
 
 bool read_bytes(const std::string &path, std::vector<unsigned char> &bytes)
@@ -527,102 +588,120 @@ bool number_argument(const char *s, int &value)
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-    if (argc < 2) return usage();
-    std::string command = argv[1];
+// What the command line asks for beyond the command itself.
+struct options {
     std::string source = "content/src";
     std::vector<std::string> positional;
     int test_set = -1, skill_set = -1, question = 1, scale = 2;
     bool indent = false, prompt = true, overlay = false;
+};
+
+// Reads the options after the command; false where one is unknown or its value wrong.
+bool parse_options(int argc, char **argv, options &o)
+{
     for (int i = 2; i < argc; i++) {
         std::string a = argv[i];
         const char *v;
         if (a == "--source") {
-            if (!(v = option_value(argc, argv, i))) return usage();
-            source = v;
+            if (!(v = option_value(argc, argv, i))) return false;
+            o.source = v;
         } else if (a == "--test") {
-            if (!number_argument(option_value(argc, argv, i), test_set)) return usage();
+            if (!number_argument(option_value(argc, argv, i), o.test_set)) return false;
         } else if (a == "--skill") {
-            if (!number_argument(option_value(argc, argv, i), skill_set)) return usage();
+            if (!number_argument(option_value(argc, argv, i), o.skill_set)) return false;
         } else if (a == "--question") {
-            if (!number_argument(option_value(argc, argv, i), question)) return usage();
+            if (!number_argument(option_value(argc, argv, i), o.question)) return false;
         } else if (a == "--scale") {
-            if (!number_argument(option_value(argc, argv, i), scale) || scale < 1 || scale > 4) return usage();
+            if (!number_argument(option_value(argc, argv, i), o.scale) || o.scale < 1 || o.scale > 4) return false;
         } else if (a == "--indent") {
-            indent = true;
+            o.indent = true;
         } else if (a == "--no-prompt") {
-            prompt = false;
+            o.prompt = false;
         } else if (a == "--overlay") {
-            overlay = true;
+            o.overlay = true;
         } else if (a.size() > 1 && a[0] == '-') {
-            return usage();
+            return false;
         } else {
-            positional.push_back(a);
+            o.positional.push_back(a);
         }
     }
+    return true;
+}
+
+// Writes a drawn figure as graph records, refusing one the programs' buffer cannot hold.
+int write_records(const picture &p, const std::string &figure, const std::string &output)
+{
+    std::vector<unsigned char> records = graph_records(p);
+    if (records.size() / 3 > static_cast<size_t>(GRAPH_RECORD_LIMIT))
+        return fail(figure + " needs " + std::to_string(records.size() / 3) + " records, more than " +
+                    std::to_string(GRAPH_RECORD_LIMIT));
+    if (!write_file(output, records)) return fail(output + ": cannot be written");
+    printf("%s: %zu records\n", output.c_str(), records.size() / 3);
+    return 0;
+}
+
+int write_icon(int scale, const std::string &output)
+{
+    picture p{};
+    draw_atom(p);
+    std::vector<unsigned char> rgb = picture_rgb(p, scale);
+    const int side = 2 * (LOGO_ATOM_REACH + 8) * scale;  // a margin of 8 pixels about the atom
+    const int left = (LOGO_ATOM_X - LOGO_ATOM_REACH - 8) * scale, top = (LOGO_ATOM_Y - LOGO_ATOM_REACH - 8) * scale;
+    std::vector<unsigned char> square;
+    for (int y = top; y < top + side; y++) {
+        auto row = rgb.begin() + 3 * (static_cast<size_t>(y) * CGA_WIDTH * scale + left);
+        square.insert(square.end(), row, row + 3 * side);
+    }
+    if (!write_file(output, png_file(side, side, square))) return fail(output + ": cannot be written");
+    return 0;
+}
+
+// A picture file as PNG, with a graph's labels and prompt over it where --test or --skill names its set.
+int write_png(const options &o)
+{
+    const std::string &input = o.positional[0], &output = o.positional[1];
+    if (o.test_set >= 0 && o.skill_set >= 0) return usage();
+    picture p{};
+    if (!read_picture_file(input, p)) return fail(input + ": cannot be read");
+    if (o.test_set >= 0 || o.skill_set >= 0) {
+        graph_label_set labels = o.test_set >= 0 ? test_graph_labels(o.test_set) : skill_graph_labels(o.skill_set);
+        // vortest writes the prompt as it stands; vortutor, vorexpl and vorskill add one blank.
+        const char *continue_prompt = o.indent || o.skill_set >= 0 ? "          <SPACE BAR> CONTINUE "
+                                                                    : "          <SPACE BAR> CONTINUE";
+        show_labels(p, o.indent ? GRAPH_TITLE_INDENTED : GRAPH_TITLE, o.question, labels,
+                    o.prompt ? continue_prompt : nullptr, o.overlay);
+    }
+    std::vector<unsigned char> png = png_file(CGA_WIDTH * o.scale, CGA_HEIGHT * o.scale, picture_rgb(p, o.scale));
+    if (!write_file(output, png)) return fail(output + ": cannot be written");
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) return usage();
+    std::string command = argv[1];
+    options o;
+    if (!parse_options(argc, argv, o)) return usage();
+    const std::vector<std::string> &positional = o.positional;
 
     picture p{};
     std::string error;
-    if (command == "figure" && positional.size() == 2) {
+    if ((command == "figure" || command == "skill-figure") && positional.size() == 2) {
         int number;
         if (!number_argument(positional[0].c_str(), number)) return usage();
-        if (!draw_figure(number, source, p, error)) return fail(error);
-        std::vector<unsigned char> records = graph_records(p);
-        if (records.size() / 3 > static_cast<size_t>(GRAPH_RECORD_LIMIT))
-            return fail("figure " + positional[0] + " needs " + std::to_string(records.size() / 3) +
-                        " records, more than " + std::to_string(GRAPH_RECORD_LIMIT));
-        if (!write_file(positional[1], records)) return fail(positional[1] + ": cannot be written");
-        printf("%s: %zu records\n", positional[1].c_str(), records.size() / 3);
-        return 0;
-    }
-    if (command == "skill-figure" && positional.size() == 2) {
-        int number;
-        if (!number_argument(positional[0].c_str(), number)) return usage();
-        if (!draw_skill_figure(number, source + "/skill", p, error)) return fail(error);
-        std::vector<unsigned char> records = graph_records(p);
-        if (records.size() / 3 > static_cast<size_t>(GRAPH_RECORD_LIMIT))
-            return fail("skill figure " + positional[0] + " needs " + std::to_string(records.size() / 3) +
-                        " records, more than " + std::to_string(GRAPH_RECORD_LIMIT));
-        if (!write_file(positional[1], records)) return fail(positional[1] + ": cannot be written");
-        printf("%s: %zu records\n", positional[1].c_str(), records.size() / 3);
-        return 0;
+        bool skill = command == "skill-figure";
+        if (!(skill ? draw_skill_figure(number, o.source + "/skill", p, error) : draw_figure(number, o.source, p, error)))
+            return fail(error);
+        return write_records(p, (skill ? "skill figure " : "figure ") + positional[0], positional[1]);
     }
     if (command == "logo" && positional.size() == 1) {
         draw_logo(p);
         if (!write_file(positional[0], logo_image(p))) return fail(positional[0] + ": cannot be written");
         return 0;
     }
-    if (command == "icon" && positional.size() == 1) {
-        draw_atom(p);
-        std::vector<unsigned char> rgb = picture_rgb(p, scale);
-        const int side = 2 * (LOGO_ATOM_REACH + 8) * scale;  // a margin of 8 pixels about the atom
-        const int left = (LOGO_ATOM_X - LOGO_ATOM_REACH - 8) * scale, top = (LOGO_ATOM_Y - LOGO_ATOM_REACH - 8) * scale;
-        std::vector<unsigned char> square;
-        for (int y = top; y < top + side; y++) {
-            auto row = rgb.begin() + 3 * (static_cast<size_t>(y) * CGA_WIDTH * scale + left);
-            square.insert(square.end(), row, row + 3 * side);
-        }
-        if (!write_file(positional[0], png_file(side, side, square)))
-            return fail(positional[0] + ": cannot be written");
-        return 0;
-    }
-    if (command == "png" && positional.size() == 2) {
-        if (test_set >= 0 && skill_set >= 0) return usage();
-        if (!read_picture_file(positional[0], p)) return fail(positional[0] + ": cannot be read");
-        if (test_set >= 0 || skill_set >= 0) {
-            graph_label_set labels = test_set >= 0 ? test_graph_labels(test_set) : skill_graph_labels(skill_set);
-            // vortest writes the prompt as it stands; vortutor, vorexpl and vorskill add one blank.
-            const char *continue_prompt = indent || skill_set >= 0 ? "          <SPACE BAR> CONTINUE "
-                                                                    : "          <SPACE BAR> CONTINUE";
-            show_labels(p, indent ? GRAPH_TITLE_INDENTED : GRAPH_TITLE, question, labels,
-                        prompt ? continue_prompt : nullptr, overlay);
-        }
-        std::vector<unsigned char> png = png_file(CGA_WIDTH * scale, CGA_HEIGHT * scale, picture_rgb(p, scale));
-        if (!write_file(positional[1], png)) return fail(positional[1] + ": cannot be written");
-        return 0;
-    }
-    if (command == "report" && positional.empty()) return report(source);
+    if (command == "icon" && positional.size() == 1) return write_icon(o.scale, positional[0]);
+    if (command == "png" && positional.size() == 2) return write_png(o);
+    if (command == "report" && positional.empty()) return report(o.source);
     if (command == "check" && positional.size() == 1) return check_shipped(positional[0]);
     return usage();
 }
