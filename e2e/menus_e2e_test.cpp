@@ -621,6 +621,8 @@ TEST_P(MovingTheX, StandsOnTheRightOptionInCyan)
     frame f = capture(s);
     EXPECT_TRUE(screen_is(f, menu_rows(c.status, NAME, c.highlighted)));
     expect_menu_colours(f, view_of(c.status).text, NAME, c.highlighted);
+    EXPECT_EQ(std::make_pair(f.cursor_row, f.cursor_col), std::make_pair(option_row(c.highlighted), MARK_COL))
+        << "the hidden cursor stands on the X\n" << frame_dump(f);
     EXPECT_TRUE(is_running(s));
     EXPECT_TRUE(ran({}));
 }

@@ -269,6 +269,13 @@ TEST_P(MovingTheX, OneXInCyanInsideItsBrackets)
         EXPECT_EQ(frame_cell(f, SELECTOR_ROW, BOX_COLS[b] + 1).text, "]") << frame_dump(f);
     }
     EXPECT_EQ(frame_text(f, LETTER_ROW, 1, 30), padded(LETTER_ROWS[0], 30)) << "the letter row stays";
+    // the hidden cursor stands on the X, where a screen magnifier looks, also
+    // after the clock has been written again
+    EXPECT_EQ(std::make_pair(f.cursor_row, f.cursor_col), std::make_pair(SELECTOR_ROW, BOX_COLS[GetParam().box])) << frame_dump(f);
+    set_time_left(FULL_TIME, 2000);
+    ASSERT_TRUE(clock_shows(2000));
+    f = capture(s);
+    EXPECT_EQ(std::make_pair(f.cursor_row, f.cursor_col), std::make_pair(SELECTOR_ROW, BOX_COLS[GetParam().box])) << frame_dump(f);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -184,6 +184,8 @@ TEST_F(Vortutor, TheQuestionScreen)
     EXPECT_EQ(frame_text(f, LETTER_ROW, 1, 24), "  A      B      C      D");
     EXPECT_EQ(frame_text(f, SELECTOR_ROW, 1, 27), " [X]    [ ]    [ ]    [ ] :");
     EXPECT_EQ(frame_cell(f, SELECTOR_ROW, box_col(0)).fg, CYAN);
+    EXPECT_EQ(std::make_pair(f.cursor_row, f.cursor_col), std::make_pair(SELECTOR_ROW, box_col(0)))
+        << "the hidden cursor stands on the X";
     EXPECT_EQ(frame_text(f, KEY_ROW, 0, 41), "  <ESC> EXIT :  <F1> HELP :  <F8> STATUS ");
     EXPECT_EQ(frame_text(f, KEY_ROW, 41, 37), ":  PASSAGE| Line <↑> <↓>, Full <Home>");
     EXPECT_EQ(frame_text(f, 3, 4, 20), padded(fixture::passage_line(1, 2), 20));  // the strip from line 2

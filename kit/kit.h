@@ -147,7 +147,8 @@ uint16_t window_getchx(int slot);
 uint16_t window_getche(int slot);
 // Reads keys with window_getche until the character ch comes; others are ignored.
 void wait_for_character(int slot, int ch);
-// The column of the window's cursor, as its writes and reads leave it.
+// The row and the column of the window's cursor, as its writes and reads leave it.
+int window_row(int slot);
 int window_column(int slot);
 // Blanks the cell before the window's cursor and moves the cursor onto it (at
 // the first column it stays and blanks that one).

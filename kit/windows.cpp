@@ -215,6 +215,7 @@ int window_putchar(int slot, int ch, int attribute)
     return 1;
 }
 
+int window_row(int slot) { return window_table[slot].cur_row; }
 int window_column(int slot) { return window_table[slot].cur_col; }
 
 void window_step_back(int slot)
@@ -264,6 +265,8 @@ void mark_choice(const selector &s, int choice, const char *mark, int attribute)
     if (choice == s.held) return;
     window_xy(0, s.rows[choice], s.columns[choice]);
     window_puts(0, mark, attribute);
+    // the hidden cursor stays on the choice: screen magnifiers and readers follow it
+    window_xy(0, s.rows[choice], s.columns[choice]);
 }
 }  // namespace
 

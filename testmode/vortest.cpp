@@ -147,8 +147,10 @@ bool wait_for_key_with_clock()
         if (clock_shown) {
             char text[32];
             format_time(text, sizeof text, scores.time_left);
+            int row = window_row(FRAME_WINDOW), col = window_column(FRAME_WINDOW);
             window_xy(FRAME_WINDOW, NAME_ROW, 55);
             window_puts(FRAME_WINDOW, text, ATTR_LIGHT_RED);
+            window_xy(FRAME_WINDOW, row, col);  // the cursor back on the choice
         }
         if (bios_key_waiting(last_clock_reading + 1)) return true;
     }
