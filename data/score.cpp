@@ -202,6 +202,9 @@ void check_scores_writable()
 {
     std::string target = score_target();
     if (made_read_only(target)) fatal_error(MSG_CANT_OPEN, "WRITE_SCORES");
+    // the temporary files of writes cut short are cleared once, here, not after
+    // every save
+    remove_leftovers(folder_of(target), target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1));
     if (access(folder_of(target).c_str(), W_OK | X_OK) == 0) return;  // the temporary file can be made
     int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // else the file is written in place
     if (fd < 0) fatal_error(MSG_CANT_OPEN, "WRITE_SCORES");
@@ -240,7 +243,6 @@ void write_scores()
         fsync(dir);
         close(dir);
     }
-    remove_leftovers(folder, target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1));
 }
 
 std::string score_bytes()

@@ -61,13 +61,13 @@ void read_scores(int keep);
 // Writes scores to "ss_vor.dat" whole: a
 // temporary file in the folder of the file itself (through a symbolic link,
 // which stays), flushed to disk, renamed over the old one, so that the old
-// file or the new one is there whole whatever happens; temporary files left by
-// a write that was cut short are removed. Where no temporary file can be made
+// file or the new one is there whole whatever happens. Where no temporary file can be made
 // the file is written in place. A file its owner made read-only is not
 // written. Fatal 7 or 8 with WRITE_SCORES.
 void write_scores();
 // Fatal 7 with WRITE_SCORES when write_scores could not save the record: for
-// the programs that write it, before the student's first answer.
+// the programs that write it, before the student's first answer. Removes the
+// temporary files that writes cut short (a kill, a power cut) left beside it.
 void check_scores_writable();
 // The record of a fresh start for the student of the given name (without line end).
 void fresh_scores(const char *name);

@@ -375,7 +375,7 @@ TEST_F(ScoreFile, AWriteGoesThroughASymbolicLinkWhichStays)
     EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
-TEST_F(ScoreFile, AWriteRemovesTheTemporaryFilesOfWritesCutShort)
+TEST_F(ScoreFile, TheWritingProgramsStartByRemovingTheTemporaryFilesOfWritesCutShort)
 {
     write_file("old\n2100\n2100\n0\n99\n" + forty_zeros);
     const char *leftovers[] = {"ss_vor.dat.a1B2c3", "ss_vor.dat.XXXXXX", "ss_vor.dat.000000"};
@@ -384,9 +384,10 @@ TEST_F(ScoreFile, AWriteRemovesTheTemporaryFilesOfWritesCutShort)
     for (const char *name : leftovers) std::ofstream(name) << "ss";
     for (const char *name : others) std::ofstream(name) << "other";
     ASSERT_EQ(mkdir("ss_vor.dat.folder", 0755), 0);  // not a file: left alone
+    check_scores_writable();
+    for (const char *name : leftovers) EXPECT_NE(access(name, F_OK), 0) << name;
     fresh_scores("new");
     write_scores();
-    for (const char *name : leftovers) EXPECT_NE(access(name, F_OK), 0) << name;
     for (const char *name : others) EXPECT_EQ(access(name, F_OK), 0) << name;
     EXPECT_EQ(access("ss_vor.dat.folder", F_OK), 0);
     EXPECT_EQ(file_bytes(), "new\n2100\n2100\n0\n99\n" + forty_zeros);

@@ -1,8 +1,10 @@
 // A walk through Test Mode that kills the program (SIGKILL) again and again at
-// random moments just after an answer, as a crash or a power cut would: every
-// answer seen recorded (the next question came on the screen) must be in the
-// score file, the file must be whole, and the next run must resume at the
-// first question not answered. The end-to-end test runs a short walk, the
+// random moments just after an answer, as a crash or a power cut would. The
+// program shows the next question first and saves the answer before it reads
+// another key: so every answer followed by a key the program has taken (the
+// question after that key came on the screen) must be in the score file; the
+// one or two answers after those may be there or not. The file must be whole,
+// and the next run must resume at the first question not answered. The end-to-end test runs a short walk, the
 // benchmark a long one.
 #pragma once
 
@@ -83,23 +85,23 @@ inline kill_walk_result kill_walk(const launch &l, int kills, unsigned seed)
             return r;
         }
         int answers = 1 + static_cast<int>(random() % 3);
-        char pending = 0;
+        std::string sent = saved;  // the codes in the file, then those answered since
+        size_t confirmed = saved.size();  // how many of them must be in the file
         for (int i = 0; i < answers; i++, q++) {
             int choice = static_cast<int>(random() % 5);  // 0: skip (Enter on SKIP), 1-4: a letter
             if (choice == 0)
                 send_key(s, VTERM_KEY_ENTER);
             else
                 send_text(s, std::string(1, (q % 2 ? "abcd" : "fghj")[choice - 1]));
-            char code = choice == 0 ? '9' : static_cast<char>('0' + choice);
+            sent += choice == 0 ? '9' : static_cast<char>('0' + choice);
             if (i + 1 < answers) {
                 if (!wait_until(s, [&](const session &t) { return walk_question_shown(t, q + 1); }, "the next question")) {
                     fail(s, "no next question: " + s.error);
                     return r;
                 }
-                saved += code;
-                r.answers_recorded++;
+                // the key of this answer was taken: the answer before it was saved first
+                confirmed = sent.size() - 1;
             } else {
-                pending = code;
                 usleep(static_cast<useconds_t>(random() % 20000));  // somewhere in or around the write
                 send_signal(s, SIGKILL);
             }
@@ -107,17 +109,20 @@ inline kill_walk_result kill_walk(const launch &l, int kills, unsigned seed)
         stop_session(s);
         r.kills++;
         std::string codes = walk_score_codes(read_bytes(score_path));
+        std::string in_file = codes.substr(0, codes.find('0'));
         if (codes.empty()) {
             r.torn_files++;
             fail(s, "a torn score file after kill " + std::to_string(r.kills));
             write_bytes(score_path, fresh + walk_padded(saved));
-        } else if (codes == walk_padded(saved + pending)) {
-            saved += pending;
-            r.answers_recorded++;
-        } else if (codes != walk_padded(saved)) {
+        } else if (in_file.size() >= confirmed && sent.compare(0, in_file.size(), in_file) == 0 &&
+                   codes == walk_padded(in_file)) {
+            r.answers_recorded += static_cast<int>(in_file.size() - saved.size());
+            saved = in_file;
+        } else {
             r.answers_lost++;
-            fail(s, "after kill " + std::to_string(r.kills) + " the file holds " + codes + ", not " + walk_padded(saved));
-            saved = codes.substr(0, codes.find('0'));
+            fail(s, "after kill " + std::to_string(r.kills) + " the file holds " + codes + ", not at least " +
+                        walk_padded(sent.substr(0, confirmed)) + " of " + walk_padded(sent));
+            saved = in_file;
         }
         int temporary = 0;
         for (const std::string &name : file_names(l.directory))

@@ -255,4 +255,33 @@ TEST_F(Vortest, TheTimeAQuestionFileTakesToLoadCostsNoTestTime)
     EXPECT_EQ(read_file("ss_vor.dat"), score_file(FULL_TIME, 1, codes(P39.substr(0, 9) + "2")));
 }
 
+// ---- the save after an answer -----------------------------------------------------
+
+// The answer is saved after the next question is on the screen and before the
+// next key is taken: with the save's last step (the folder's flush) held up,
+// the next question is already shown, a key typed then waits, and once the
+// save is let go the file holds the answer and the key is answered.
+TEST_F(Vortest, TheNextQuestionIsShownBeforeTheSaveAndNoKeyIsTakenUntilItIsDone)
+{
+    write_scores(FULL_TIME, codes(""));
+    preload = HELD_OPEN_LIBRARY;
+    ASSERT_TRUE(begin(1, true, {"VOR_TEST_HELD_FILE=."}));  // the score file's folder, opened to flush it
+    act({typed("b")});
+    EXPECT_TRUE(question(2, -1, 3000)) << "the next question waited for the save";
+    bool opened = false;
+    for (long long until = now_ns() + 5000000000LL; !opened && now_ns() < until;) {
+        opened = access(path("..opened").c_str(), F_OK) == 0;
+        if (!opened) pump(s, 10);
+    }
+    ASSERT_TRUE(opened) << "the save never flushed the folder\n" << screen_dump(s);
+    act({typed("h")});
+    pump(s, 300);
+    EXPECT_TRUE(question_on_screen(capture(s), 2, -1)) << "a key was taken while the save was held up";
+    write_bytes(path("..go"), "");
+    ASSERT_TRUE(question(3));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(FULL_TIME, 1, codes("23")));
+}
+
 }  // namespace

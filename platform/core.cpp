@@ -19,6 +19,14 @@ using namespace core;
 
 namespace {
 const display_backend *chosen_backend = nullptr;
+void (*after_present)() = nullptr;
+
+void run_after_present()
+{
+    void (*task)() = after_present;
+    after_present = nullptr;  // taken first: the task may end the program
+    if (task) task();
+}
 }  // namespace
 
 void platform_choose_backend(const display_backend *chosen) { chosen_backend = chosen; }
@@ -56,12 +64,16 @@ void platform_cursor_in_field(bool in_field) { pc.cursor_in_field = in_field; }
 void platform_present()
 {
     if (started && !ended) backend->present();
+    run_after_present();
 }
+
+void platform_after_present(void (*task)()) { after_present = task; }
 
 void platform_end()
 {
     if (!started || ended) return;
     if (!presenting_suspended) backend->present();
+    run_after_present();
     ended = true;
     backend->end(suite_depth == 0);
 }
@@ -75,5 +87,6 @@ void platform_reset_for_test()
     pictures_failed = false;
     forget_type_ahead();
     forget_quit_signal();
+    after_present = nullptr;
 }
 

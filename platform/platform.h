@@ -103,6 +103,11 @@ void platform_start();
 void platform_end();
 // Brings the real display up to date with video memory now.
 void platform_present();
+// Work that can wait until the screen is on the terminal (a save after an
+// answer): run once, right after the next present, so before any key is read,
+// or when the program ends, whichever comes first. A second call before it ran
+// replaces the first.
+void platform_after_present(void (*task)());
 // A routine run when the session is ended from outside (SIGHUP, SIGTERM, SIGINT
 // or SIGQUIT, or the terminal hung up): in normal context from the next key
 // wait, or, when the program is busy elsewhere for more than half a second,

@@ -90,6 +90,35 @@ TEST_F(Platform, KeysTypedWhileSleepingStayInTheTypeAheadBuffer)
     EXPECT_EQ(get_key() & 0xFF, 'b');
 }
 
+// Work put off until the screen is shown (the save after an answer) runs once,
+// after the screen went out and before the key wait takes a key; a program that
+// ends first still runs it.
+int presents_when_run = -1, runs = 0;
+void note_run()
+{
+    presents_when_run = headless_present_count();
+    runs++;
+}
+
+TEST_F(Platform, WorkPutOffUntilThePresentRunsAfterItAndBeforeTheNextKey)
+{
+    presents_when_run = -1;
+    runs = 0;
+    headless_push_text("k");
+    int presents = headless_present_count();
+    platform_after_present(note_run);
+    EXPECT_EQ(runs, 0) << "ran before the screen was shown";
+    EXPECT_EQ(get_key() & 0xFF, 'k');
+    EXPECT_EQ(runs, 1);
+    EXPECT_GT(presents_when_run, presents) << "ran before the screen went out";
+    headless_push_text("l");
+    EXPECT_EQ(get_key() & 0xFF, 'l');
+    EXPECT_EQ(runs, 1) << "ran twice";
+    platform_after_present(note_run);
+    platform_end();
+    EXPECT_EQ(runs, 2) << "lost when the program ended";
+}
+
 // A short pause on the monotonic clock: the screen is sent first, the time has
 // passed on waking, and typed keys are still there to be read.
 TEST_F(Platform, AShortPauseShowsTheScreenWaitsItsTimeAndKeepsKeys)

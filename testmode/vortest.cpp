@@ -218,11 +218,13 @@ int show_test_question(int header_line)
     if (r == 0) r = ANSWER_SKIPPED;
     if (r > 0) {
         scores.answer_codes[current_question - 1] = static_cast<short>(r);
-        // saved at once, with the time left now and the status Esc would
-        // write: a crash, a kill or a power cut loses no answer
+        // saved with the time left now and the status Esc would write, once
+        // the next screen is on the terminal and before the next key is read:
+        // a crash, a kill or a power cut loses no answer, and the student sees
+        // the next question without waiting for the disk
         long left = deadline - clock_seconds();
         scores.time_left = static_cast<short>(left < 0 ? 0 : left);
-        save_scores();
+        platform_after_present(save_scores);
     }
     return r;
 }

@@ -37,6 +37,10 @@ void save_scores()
     write_scores();
 }
 
+// A first choice is saved once the screen that answers it is on the terminal,
+// before the next key is read.
+void save_after_present() { platform_after_present(save_scores); }
+
 [[noreturn]] void leave()
 {
     save_scores();
@@ -67,8 +71,8 @@ void set_up_question_routine()
     two_try.topic_column = 46;
     two_try.student_name = scores.student_name;
     two_try.answer_codes = scores.answer_codes;
-    // every first choice is saved at once: a crash or a kill loses none
-    two_try.answer_recorded = save_scores;
+    // every first choice is saved before the next key: a crash or a kill loses none
+    two_try.answer_recorded = save_after_present;
     two_try.first_miss_key_width = FIRST_MISS_KEY_WIDTH;
     two_try.passage_file_names = passage_file_names;
     two_try.passages = 14;
