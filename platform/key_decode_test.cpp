@@ -104,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         decode_case{"old_xterm_ss3_modifiers", {"\033O5P\033O1;3Q"}, {F(1), F(2)}},
         decode_case{"rxvt_ctrl_shift_function_keys", {"\033[15^\033[17$\033[18@"}, {F(5), F(6), F(7)}},
         decode_case{"rxvt_shift_and_ctrl_arrows", {"\033[a\033Ob"}, {K(SCAN_UP), K(SCAN_DOWN)}},
+        // Meta (parameters 9-16) and Super, as xterm and kitty send them
+        decode_case{"meta_and_super_arrows", {"\033[1;9A\033[1;16B\033[1;13C"}, {K(SCAN_UP), K(SCAN_DOWN), K(SCAN_RIGHT)}},
+        decode_case{"meta_and_super_function_keys", {"\033[1;9P\033[15;16~\033[6;10~\033O9Q"},
+                    {F(1), F(5), K(SCAN_PGDN), F(2)}},
         // split reads
         decode_case{"f7_in_three_reads", {"\033", "[1", "8~"}, {F(7)}},
         decode_case{"ss3_in_two_reads", {"\033O", "P"}, {F(1)}},
