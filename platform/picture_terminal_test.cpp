@@ -498,6 +498,40 @@ TEST(PictureSymbols, AOnePixelLineShowsInEveryCellItCrossesWhereverItLies)
         }
 }
 
+// A braille cell stands for 2x4 parts of the picture; one lit pixel in a part
+// lights that part's dot, numbered as braille numbers them: 1, 2, 3 and 7 down
+// the left column, 4, 5, 6 and 8 down the right. At 40x25 a cell is 8x8
+// pixels, so a part is 4 wide and 2 high.
+TEST(PictureSymbols, EachBrailleDotIsLitByThePixelsOfItsOwnPart)
+{
+    struct dot_case {
+        int part_row, part_col;  // where in the cell the pixels are
+        int dot;                 // the braille dot number, 1-8
+    };
+    const dot_case dots[] = {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {3, 0, 7}, {0, 1, 4}, {1, 1, 5}, {2, 1, 6}, {3, 1, 8}};
+    const int row = 12, col = 17, x0 = col * 8, y0 = row * 8;
+    auto cell_with = [&](const std::vector<std::pair<int, int>> &pixels) {
+        picture p;
+        for (auto xy : pixels) p.pixel(x0 + xy.first, y0 + xy.second, 2);
+        std::vector<symbol_cell> cells(25 * 40);
+        picture_symbols(p.cga, p.grid, p.starts, symbol_set::braille, 25, 40, cells.data());
+        for (int r = row - 1; r <= row + 1; r++)
+            for (int c = col - 1; c <= col + 1; c++)
+                if (r != row || c != col) EXPECT_EQ(cells[r * 40 + c].ch, U' ') << "a neighbour at " << r << "," << c;
+        return cells[row * 40 + col];
+    };
+    for (const dot_case &d : dots)
+        for (int corner = 0; corner < 2; corner++) {  // the part's first pixel and its last
+            int x = d.part_col * 4 + corner * 3, y = d.part_row * 2 + corner;
+            symbol_cell c = cell_with({{x, y}});
+            EXPECT_EQ(static_cast<unsigned>(c.ch), 0x2800u + (1u << (d.dot - 1)))
+                << "pixel " << x << "," << y << " of the cell should light dot " << d.dot;
+            EXPECT_EQ(look_of(c).ink, 2);
+        }
+    // dots 1, 5 and 8 together: a diagonal through the cell
+    EXPECT_EQ(static_cast<unsigned>(cell_with({{0, 0}, {5, 2}, {7, 7}}).ch), 0x2800u + 0x01 + 0x10 + 0x80);
+}
+
 TEST(PictureSymbols, ALineIsDrawnInItsColourAndEveryColourBesideBlackIsIntense)
 {
     picture p = sample_picture();

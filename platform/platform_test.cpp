@@ -264,8 +264,11 @@ TEST(PictureCache, APictureIsDrawnOnceForEachWayItIsShown)
         {"other labels", 0x55, 'A', 0, 80, 25, cga_palette, 3},
         {"another presentation", 0x55, 0, 1, 80, 25, cga_palette, 4},
         {"another size", 0x55, 0, 0, 100, 30, cga_palette, 5},
-        {"in grey", 0x55, 0, 0, 80, 25, cga_grey_palette, 6},
-        {"each of them again", 0x55, 'A', 0, 80, 25, cga_palette, 6},
+        {"only wider", 0x55, 0, 0, 100, 25, cga_palette, 6},
+        {"only taller", 0x55, 0, 0, 80, 30, cga_palette, 7},
+        {"in grey", 0x55, 0, 0, 80, 25, cga_grey_palette, 8},
+        {"each of them again", 0x55, 'A', 0, 80, 25, cga_palette, 8},
+        {"the wider one again", 0x55, 0, 0, 100, 25, cga_palette, 8},
     };
     for (const step &st : steps) {
         SCOPED_TRACE(st.what);
