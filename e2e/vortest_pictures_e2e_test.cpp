@@ -174,6 +174,51 @@ INSTANTIATE_TEST_SUITE_P(
                                    {55, 60, "<SPACE BAR> CONTINUE"}}}),
     case_name<window_case>);
 
+// ---- one image carries its place ----------------------------------------------------------
+// A sixel image stands at the top left of the screen and black margins carry
+// it to its place: in a window only wider, the picture keeps its size but the
+// margin on its left grows, and the image sent must be the one with the new
+// margin, not the one drawn for the old window.
+
+// The size ("1;1;width;height) of the last sixel image in bytes from `from`.
+std::pair<int, int> last_sixel_size(const std::string &bytes, size_t from)
+{
+    size_t start = bytes.rfind("\033P", std::string::npos);
+    if (start == std::string::npos || start < from) return {0, 0};
+    size_t raster = bytes.find('"', start);
+    int pan, pad, width = 0, height = 0;
+    if (raster == std::string::npos || sscanf(bytes.c_str() + raster, "\"%d;%d;%d;%d", &pan, &pad, &width, &height) != 4)
+        return {0, 0};
+    return {width, height};
+}
+
+TEST_F(Vortest, ASixelPictureInAWindowOnlyWiderGetsItsNewMargin)
+{
+    if (!fs::exists(graph_file(1))) GTEST_SKIP() << graph_file(1) << " is not there yet";
+    write_scores(FULL_TIME, codes(P39.substr(0, 3)));
+    ASSERT_TRUE(begin(4, true, {"VOR_PICTURES=sixel"}));
+    // Cells of 8x16 pixels (the window tells no size): 40 rows hold a 4:3
+    // picture 107 cells wide, 856x640 pixels, centred.
+    struct window {
+        int cols, margin;
+    };
+    for (window w : {window{130, 11}, window{120, 6}}) {
+        SCOPED_TRACE(w.cols);
+        resize_session(s, 40, w.cols);
+        const int left = (w.cols - 80) / 2;
+        ASSERT_TRUE(settled([&](const frame &f) { return question_on_screen(frame_part(f, 7, left, 25, 80), 4, -1); },
+                            "question 4 centred"));
+        size_t from = s.output.size();
+        act({F9});
+        ASSERT_TRUE(wait_until(s, [&](const session &t) { return t.output.find("\033[?80l", from) != std::string::npos; },
+                               "a sixel image"));
+        EXPECT_EQ(last_sixel_size(s.output, from), (std::pair<int, int>{856 + 8 * w.margin, 640}));
+        act({SPACE});
+    }
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
 // ---- asking the terminal about pictures ----------------------------------------------------
 
 const std::string DEVICE_ATTRIBUTES_QUERY = "\033[c";
