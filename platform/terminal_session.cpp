@@ -175,6 +175,27 @@ void use_utf8_locale()
     if (!codeset || strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// Until curses has once been out of and back into its screen, it flushes its
+// output after every cursor move: a frame went out as some fifty writes. One
+// step out and back in at the start (with the alternate screen's strings set
+// aside, so the screen stays) makes every later update one write.
+void leave_first_session_state()
+{
+    // blanked where curses keeps them (it sends them from more than one copy
+    // of the description's pointers), and given back after
+    char *caps[2] = {tigetstr("smcup"), tigetstr("rmcup")};
+    char first[2] = {};
+    for (int i = 0; i < 2; i++) {
+        if (caps[i] == reinterpret_cast<char *>(-1)) caps[i] = nullptr;
+        if (caps[i]) first[i] = caps[i][0], caps[i][0] = 0;
+    }
+    endwin();
+    doupdate();
+    for (int i = 0; i < 2; i++)
+        if (caps[i]) caps[i][0] = first[i];
+    write_cap(keypad_xmit);
+}
+
 SCREEN *open_terminal()
 {
     const char *term = getenv("TERM");
@@ -205,11 +226,12 @@ int start()
     intrflush(stdscr, FALSE);
     typeahead(-1);  // curses reads no keys: it must not hold back output for them either
     // Keys are read as bytes and decoded here; the keypad is put in the
-    // application mode the description's key sequences are written for.
+    // application mode the description's key sequences are written for (by
+    // leave_first_session_state, below).
     read_key_table();
-    write_cap(keypad_xmit);
     set_up_colours();
     make_restore_string();
+    leave_first_session_state();
     shown_valid = false;
     erase();
     if (!has_colors()) {
