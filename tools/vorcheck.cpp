@@ -23,7 +23,9 @@
 // or text figure lies within one page of the full-passage pager (lines 1-19,
 // 20-38, ...); and the best answer does not give itself away by its length (the
 // longest choice in more than a third of a set's questions, or one over 1.5
-// times the longest other choice).
+// times the longest other choice, or the one choice that repeats a word of the
+// stem); and no letter is the best answer more than three times running among
+// the questions of one choice set.
 //
 // Exit status 0 when there is nothing to report, 1 otherwise.
 #include "data/content.h"
@@ -402,6 +404,117 @@ void check_key_lengths(const content_set &set)
     key_lengths = key_length_tally{};
 }
 
+// A word of the stem that comes back in the best answer and in no other choice
+// points a student to the key without the passage. Words are runs of letters
+// (the markup and digits split them), compared without case and without a
+// plural's final s; short words and the words every question uses are left out.
+constexpr int CUE_WORD_MIN_LETTERS = 4;
+const char *const common_words[] = {
+    "about", "above", "after", "again", "against", "also", "although", "among", "answer", "based", "because",
+    "been", "before", "being", "below", "best", "between", "both", "cannot", "could", "data", "does", "down",
+    "during", "each", "either", "even", "every", "experiment", "figure", "following", "from", "given", "gives",
+    "have", "having", "here", "however", "into", "just", "least", "less", "like", "likely", "made", "make",
+    "makes", "many", "more", "most", "much", "must", "near", "neither", "none", "only", "other", "over",
+    "passage", "rather", "same", "should", "show", "shown", "shows", "since", "some", "such", "table", "than",
+    "that", "their", "them", "then", "there", "these", "they", "this", "those", "through", "thus", "under",
+    "until", "upon", "very", "were", "what", "when", "where", "whether", "which", "while", "whose", "will",
+    "with", "within", "without", "would", "your", "true", "statement", "student", "scientist", "biologist",
+    "study", "result", "trial"};
+
+std::vector<std::string> content_words(const std::string &text)
+{
+    std::vector<std::string> words;
+    std::string w;
+    auto done = [&] {
+        std::string whole = w;
+        if (w.size() > 4 && w.back() == 's' && w[w.size() - 2] != 's') w.pop_back();
+        bool common = std::any_of(std::begin(common_words), std::end(common_words),
+                                  [&](const char *c) { return w == c || whole == c; });
+        if (static_cast<int>(w.size()) >= CUE_WORD_MIN_LETTERS && !common &&
+            std::find(words.begin(), words.end(), w) == words.end())
+            words.push_back(w);
+        w.clear();
+    };
+    for (char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            w += static_cast<char>(c | 0x20);
+        else
+            done();
+    }
+    done();
+    return words;
+}
+
+// The text of rows first to end - 1 of a block's question text, lines joined by
+// a blank.
+std::string text_rows(char (*t)[QUESTION_LINE_BYTES], int start, int first, int end)
+{
+    std::string s;
+    for (int r = first; r < end; r++) s += std::string(t[start + 1 + r]) + " ";
+    return s;
+}
+
+void check_cue_words(const char *name, int at, const char *label, char (*t)[QUESTION_LINE_BYTES], int start,
+                     const question_header &h)
+{
+    int stem_end = h.text_lines, choice_end[5];
+    for (int c = 1; c <= 4; c++) {
+        stem_end = std::min(stem_end, h.choice_rows[c]);
+        choice_end[c] = h.text_lines;
+        for (int o = 1; o <= 4; o++)
+            if (h.choice_rows[o] > h.choice_rows[c] && h.choice_rows[o] < choice_end[c])
+                choice_end[c] = h.choice_rows[o];
+    }
+    std::vector<std::string> choice[5];
+    for (int c = 1; c <= 4; c++) choice[c] = content_words(text_rows(t, start, h.choice_rows[c], choice_end[c]));
+    auto in = [](const std::vector<std::string> &v, const std::string &w) {
+        return std::find(v.begin(), v.end(), w) != v.end();
+    };
+    for (const std::string &w : content_words(text_rows(t, start, 0, stem_end))) {
+        if (!in(choice[h.best_answer], w)) continue;
+        bool elsewhere = false;
+        for (int c = 1; c <= 4; c++) elsewhere = elsewhere || (c != h.best_answer && in(choice[c], w));
+        if (!elsewhere)
+            report(name, at, "%s: the stem's word \"%s\" comes back in the best answer and in no other choice: it "
+                   "points to the key unread", label, w.c_str());
+    }
+}
+
+// The best answers of a set in the order a student meets them, one list for
+// each choice set: the same letter four times running among the questions of
+// one choice set is a pattern a student can lean on.
+constexpr int KEY_RUN_MAX = 3;
+struct key_in_order {
+    int choice_set, best;
+    std::string label;
+    const char *file;
+    int line;
+};
+std::vector<key_in_order> keys_in_order;
+
+void check_key_runs()
+{
+    for (int choices = 0; choices <= 1; choices++) {
+        const char *letters = choice_set_letters[choices];
+        std::vector<const key_in_order *> run;
+        auto end_run = [&] {
+            if (static_cast<int>(run.size()) > KEY_RUN_MAX)
+                report(run[0]->file, run[0]->line,
+                       "%s to %s: the best answer is %c in %d questions of the %s set running; at most %d",
+                       run[0]->label.c_str(), run.back()->label.c_str(), letters[run[0]->best - 1],
+                       static_cast<int>(run.size()), choices ? "F G H J" : "A B C D", KEY_RUN_MAX);
+            run.clear();
+        };
+        for (const key_in_order &k : keys_in_order) {
+            if (k.choice_set != choices) continue;
+            if (!run.empty() && run.back()->best != k.best) end_run();
+            run.push_back(&k);
+        }
+        end_run();
+    }
+    keys_in_order.clear();
+}
+
 // The header's numbers against the set: question, best answer, choice set,
 // passage, topic and graph.
 void check_header_numbers(const content_set &set, int file, const char *name, int at, const char *label, int block,
@@ -501,6 +614,8 @@ void check_choice_rows(const content_set &set, int file, int block, int start, c
         snprintf(short_label, sizeof short_label, set.skill ? "q%02d" : "%d",
                  set.skill ? skill_source_number(file, block) : q);
         check_choice_lengths(name, at, label, short_label, t, start, h);
+        check_cue_words(name, at, label, t, start, h);
+        keys_in_order.push_back({choices, h.best_answer, label, name, at});
     }
 }
 
@@ -945,6 +1060,7 @@ int main(int argc, char **argv)
 
     for (int f = 1; f <= test_set.files; f++) check_question_file(test_set, f);
     check_key_lengths(test_set);
+    check_key_runs();
     for (int p = 1; p <= test_set.passages; p++) check_passage(test_set, p);
     for (const help_rule &rule : help_rules) check_help(rule);
     check_key();
@@ -952,6 +1068,7 @@ int main(int argc, char **argv)
     for (int g = 1; g <= test_set.graphs; g++) check_graph(test_set.graph_files[g]);
     for (int f = 1; f <= skill_set.files; f++) check_question_file(skill_set, f);
     check_key_lengths(skill_set);
+    check_key_runs();
     for (int p = 1; p <= skill_set.passages; p++) check_passage(skill_set, p);
     for (int g = 1; g <= skill_set.graphs; g++) check_graph(skill_set.graph_files[g]);
 
