@@ -78,12 +78,6 @@ TEST_F(Launcher, ATerminalThatWillNotDoIsNamedBeforeTheSuiteStarts)
         std::string term;
         std::string message;
     } cases[] = {
-        {25, 79, "TERM=xterm-256color",
-         "vorscience: VOR SCIENCE needs a terminal of at least 80 columns and 25 rows; this one is 79x25"},
-        {24, 80, "TERM=xterm-256color",
-         "vorscience: VOR SCIENCE needs a terminal of at least 80 columns and 25 rows; this one is 80x24"},
-        {20, 40, "TERM=xterm-256color",
-         "vorscience: VOR SCIENCE needs a terminal of at least 80 columns and 25 rows; this one is 40x20"},
         {25, 80, "TERM=dumb",
          "vorscience: this terminal (TERM=dumb) cannot show a full screen: start VOR SCIENCE in a terminal window"},
         {25, 80, "TERM",
@@ -101,9 +95,11 @@ TEST_F(Launcher, ATerminalThatWillNotDoIsNamedBeforeTheSuiteStarts)
     }
 }
 
+// A terminal smaller than 80x25 is the suite's own to wait for: the
+// launcher starts it all the same.
 TEST_F(Launcher, AGoodTerminalStartsTheSuiteInTheWorkspace)
 {
-    for (auto size : {std::pair<int, int>{25, 80}, {40, 132}}) {
+    for (auto size : {std::pair<int, int>{25, 80}, {40, 132}, {24, 80}, {20, 40}}) {
         session s;
         ASSERT_TRUE(start_session(s, on_terminal(size.first, size.second))) << s.error;
         ASSERT_TRUE(wait_for_text(s, "stand-in vorstart is running")) << s.error;
@@ -125,13 +121,11 @@ TEST_F(Launcher, AGoodTerminalStartsTheSuiteInTheWorkspace)
 TEST_F(Launcher, WithPauseTheMessageWaitsForEnter)
 {
     session s;
-    launch l = on_terminal(24, 80);
+    launch l = on_terminal(25, 80, "TERM=dumb");
     l.args.push_back("--pause");
     ASSERT_TRUE(start_session(s, l)) << s.error;
     ASSERT_TRUE(wait_for_text(s, "Press Enter to close this window.")) << s.error;
-    EXPECT_EQ(top_text(s, 2).find("vorscience: VOR SCIENCE needs a terminal of at least 80 columns and 25 rows; "
-                                  "this one is 80x24"),
-              0u)
+    EXPECT_EQ(top_text(s, 2).find("vorscience: this terminal (TERM=dumb) cannot show a full screen"), 0u)
         << screen_dump(s);
     EXPECT_TRUE(is_running(s));
     send_text(s, "\r");

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <termios.h>
 #include <unistd.h>
@@ -66,14 +67,23 @@ protected:
         workspace = dir + "/data/vorscience";
     }
 
-    ::testing::AssertionResult start(const std::string &term = "vt100")
+    // The launcher on a terminal of that size, not yet waited for.
+    ::testing::AssertionResult launch_suite(const std::string &term = "vt100", int rows = 25, int cols = 80)
     {
         launch l;
         l.program = LAUNCHER;
         l.args = {PROGRAM_DIR, CONTENT_DIR};
         l.directory = dir;
         l.environment = {"XDG_DATA_HOME=" + dir + "/data", "TERM=" + term};
+        l.rows = rows;
+        l.cols = cols;
         if (!start_session(s, l)) return ::testing::AssertionFailure() << s.error;
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult start(const std::string &term = "vt100")
+    {
+        ::testing::AssertionResult r = launch_suite(term);
+        if (!r) return r;
         return shows(PROMPT, 15000);
     }
     // From the title screen to the main menu.
@@ -109,6 +119,16 @@ protected:
         return r;
     }
     std::string score_file() { return read_bytes(workspace + "/ss_vor.dat"); }
+    // The requests to change the window's size (CSI 8 ; rows ; cols t) the
+    // terminal has received.
+    std::vector<std::string> size_requests() const
+    {
+        static const std::regex request("\x1b\\[8;[0-9]+;[0-9]+t");
+        std::vector<std::string> found;
+        for (std::sregex_iterator i(s.output.begin(), s.output.end(), request), end; i != end; ++i)
+            found.push_back(i->str());
+        return found;
+    }
     std::vector<std::string> score_lines()
     {
         std::vector<std::string> lines;
@@ -255,5 +275,86 @@ TEST_F(Suite, KeysTypedAheadOfTheMenuAreDropped)
     EXPECT_TRUE(screen_contains(s, MENU_TITLE)) << screen_dump(s);
     EXPECT_TRUE(children_of(s.pid).empty()) << "the menu has started a program";
 }
+
+// ---- a terminal smaller than the screen at the start ------------------------------------
+
+// The default window of most terminals is 80x24. The suite asks the terminal
+// once to grow to what it needs (the window-size control, here ignored), then
+// says on the normal screen how large the window must be and how large it is,
+// and starts by itself once it has been made large enough.
+struct small_start_case {
+    const char *name;
+    int rows, cols;
+    const char *request;  // the size asked for: never smaller than the window was
+    const char *size;     // as the notice names it
+};
+void PrintTo(const small_start_case &c, std::ostream *os) { *os << c.name; }
+class SmallTerminal : public Suite, public ::testing::WithParamInterface<small_start_case> {};
+
+const char ENLARGE[] = "Please enlarge the terminal to 80 x 25.";
+
+TEST_P(SmallTerminal, AsksToGrowWaitsWithTheNoticeAndStartsOnceLargeEnough)
+{
+    const small_start_case &c = GetParam();
+    ASSERT_TRUE(launch_suite("xterm-256color", c.rows, c.cols));
+    ASSERT_TRUE(shows(ENLARGE, 15000));
+    EXPECT_TRUE(screen_contains(s, std::string("This one is ") + c.size)) << screen_dump(s);
+    EXPECT_FALSE(s.alternate_screen) << "the notice stands on the normal screen";
+    EXPECT_EQ(size_requests(), std::vector<std::string>{c.request}) << "asked once to grow";
+    send_text(s, "x");  // typed at the notice: neither echoed nor taken for the title screen
+    resize_session(s, 24, 79);  // not yet large enough: the notice tells the new size
+    ASSERT_TRUE(shows("This one is 79 x 24"));
+    EXPECT_TRUE(screen_contains(s, ENLARGE)) << screen_dump(s);
+    resize_session(s, 25, 80);
+    ASSERT_TRUE(shows(PROMPT, 15000));
+    EXPECT_TRUE(s.alternate_screen);
+    ASSERT_TRUE(to_menu());
+    EXPECT_EQ(size_requests(), std::vector<std::string>{c.request}) << "never asked again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, SmallTerminal,
+                         ::testing::Values(small_start_case{"80x24", 24, 80, "\x1b[8;25;80t", "80 x 24"},
+                                           small_start_case{"79x25", 25, 79, "\x1b[8;25;80t", "79 x 25"},
+                                           small_start_case{"40x20", 20, 40, "\x1b[8;25;80t", "40 x 20"},
+                                           small_start_case{"70x30", 30, 70, "\x1b[8;30;80t", "70 x 30"}),
+                         [](const ::testing::TestParamInfo<small_start_case> &info) { return std::string(info.param.name); });
+
+// A terminal already large enough is never asked to change.
+TEST_F(Suite, ATerminalLargeEnoughIsNotAskedToGrow)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(to_menu());
+    EXPECT_EQ(size_requests(), std::vector<std::string>{});
+}
+
+// Esc or Ctrl-C at the notice: the suite ends at once and the terminal is as
+// it was; nothing of the suite was begun.
+struct leave_notice_case {
+    const char *name;
+    step key;
+    bool signalled;  // ended by SIGINT, as Ctrl-C ends a program; else exit status 0
+};
+void PrintTo(const leave_notice_case &c, std::ostream *os) { *os << c.name; }
+class LeavingTheNotice : public Suite, public ::testing::WithParamInterface<leave_notice_case> {};
+
+TEST_P(LeavingTheNotice, EndsCleanly)
+{
+    ASSERT_TRUE(launch_suite("xterm-256color", 24, 80));
+    ASSERT_TRUE(shows(ENLARGE, 15000));
+    send_step(s, GetParam().key);
+    ASSERT_TRUE(wait_exit(s, 3000)) << s.error;
+    if (GetParam().signalled)
+        EXPECT_TRUE(s.end.signalled && s.end.status == SIGINT) << s.end.status;
+    else
+        EXPECT_TRUE(s.end.exited && s.end.status == 0) << s.end.status;
+    EXPECT_FALSE(screen_contains(s, ENLARGE)) << screen_dump(s);
+    EXPECT_FALSE(s.entered_alternate_screen);
+    expect_terminal_given_back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, LeavingTheNotice,
+                         ::testing::Values(leave_notice_case{"Esc", ESC, false},
+                                           leave_notice_case{"Ctrl_C", with_ctrl('c'), true}),
+                         [](const ::testing::TestParamInfo<leave_notice_case> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -457,16 +457,35 @@ void PrintTo(const size_case &c, std::ostream *os) { *os << c.name; }
 
 class TooSmall : public Vorname, public ::testing::WithParamInterface<size_case> {};
 
-TEST_P(TooSmall, RefusesWithTheVideoModeMessage)
+// Started by hand on a terminal too small: it is asked once to grow, the
+// notice waits on the normal screen, and the dialog comes once the window is
+// large enough; keys typed at the notice are not for the dialog.
+TEST_P(TooSmall, WaitsWithTheNoticeAndShowsTheDialogOnceLargeEnough)
 {
     write_file("ss_vor.dat", OLD_SCORES);
     ASSERT_TRUE(start(GetParam().rows, GetParam().cols)) << s.error;
-    ASSERT_TRUE(ends_with(99));
-    const std::string message = "ERROR : video must be in 80 column text mode MAIN";
-    frame f = capture(s);
-    EXPECT_TRUE(rows_show(f, 0, 23, message));
-    EXPECT_TRUE(rows_show(f, 23, f.rows - 23, ""));
+    ASSERT_TRUE(shows("Please enlarge the terminal to 80 x 25."));
     EXPECT_FALSE(s.entered_alternate_screen);
+    EXPECT_NE(s.output.find("\x1b[8;25;80t"), std::string::npos) << "asked to grow";
+    ASSERT_TRUE(act({typed("y")}));
+    EXPECT_TRUE(is_running(s));
+    resize_session(s, 25, 80);
+    ASSERT_TRUE(dialog_shown());
+    EXPECT_EQ(cell_at(s, QUESTION_ROW, NO_MARK_COL).text, "X") << "the y typed at the notice chose nothing";
+    EXPECT_EQ(read_file("ss_vor.dat"), OLD_SCORES);
+}
+
+// Where there is no terminal to wait on, the program refuses at once with
+// the video-mode message.
+TEST_F(Vorname, WithoutATerminalRefusesWithTheVideoModeMessage)
+{
+    write_file("ss_vor.dat", OLD_SCORES);
+    std::string command = "cd '" + dir + "' && '" VORNAME_PROGRAM "' </dev/null >out 2>&1";
+    int raw = system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 99) << raw;
+    std::string expected;
+    for (int i = 0; i < 23; i++) expected += "ERROR : video must be in 80 column text mode MAIN\n";
+    EXPECT_EQ(read_file("out"), expected);
     EXPECT_EQ(read_file("ss_vor.dat"), OLD_SCORES);
 }
 

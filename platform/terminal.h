@@ -18,6 +18,9 @@ namespace terminal {
 // ---- the session (terminal_session.cpp) ----
 extern SCREEN *screen;  // null before start and after end
 extern picture_presentation pictures;  // how pictures are shown here
+// What a terminal too small is shown: at the start (with its size) and while
+// the suite runs.
+extern const char enlarge_notice[];
 
 // ---- drawing (terminal_drawing.cpp) ----
 extern bool too_small;    // the notice asks for a larger terminal
@@ -31,6 +34,8 @@ void take_image_off();
 void read_key_table();
 // A change of the terminal's size wakes the key wait.
 void watch_resizes();
+// Readable when the terminal's size has changed (the key wait takes it up).
+int resize_fd();
 // Keys typed ahead of what is on the screen go.
 void discard_typed_keys();
 // Bytes the user typed while the terminal was asked, to be read as keys after

@@ -44,7 +44,7 @@ bool picture_image_shown = false;  // a sixel or kitty image is on the screen
 void show_notice()
 {
     erase();
-    mvaddstr(0, 0, "Please enlarge the terminal to 80 x 25.");
+    mvaddstr(0, 0, enlarge_notice);
     refresh();
 }
 

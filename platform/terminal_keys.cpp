@@ -131,6 +131,8 @@ void watch_resizes()
     sigaction(SIGWINCH, &sa, nullptr);
 }
 
+int resize_fd() { return resize_pipe[0]; }
+
 // Keys typed ahead of what is on the screen go: those in the terminal's
 // input queue and those read and not yet decoded.
 void discard_typed_keys()

@@ -2,6 +2,7 @@
 // start, stepping aside for a program of the suite and taking it back, giving
 // it back at the end, and the string that restores it even from a crash.
 #include "backend.h"
+#include "core.h"
 #include "terminal.h"
 #include "picture_module.h"
 #include "terminal_colours.h"
@@ -9,12 +10,14 @@
 
 #include <ncursesw/term.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -26,6 +29,7 @@ namespace terminal {
 
 SCREEN *screen = nullptr;
 picture_presentation pictures = picture_presentation::symbols;
+const char enlarge_notice[] = "Please enlarge the terminal to 80 x 25.";
 
 namespace {
 
@@ -196,6 +200,72 @@ void leave_first_session_state()
     write_cap(keypad_xmit);
 }
 
+constexpr int NOTICE_DELAY_MS = 250;  // time for a terminal to answer the request to grow
+
+bool size_now(struct winsize *ws) { return ioctl(STDOUT_FILENO, TIOCGWINSZ, ws) == 0 && ws->ws_row && ws->ws_col; }
+bool room_for_screen(const struct winsize &ws) { return ws.ws_col >= SCREEN_COLS && ws.ws_row >= SCREEN_ROWS; }
+
+void write_text(const std::string &text)
+{
+    ssize_t ignored = write(STDOUT_FILENO, text.data(), text.size());
+    (void)ignored;
+}
+
+// A terminal smaller than the screen at the start: it is asked once to grow
+// (the window-size control that xterm and others honour), and while it stays
+// too small the notice, on the normal screen, waits for the window to be made
+// larger. Typing is not echoed meanwhile; Esc leaves (false), Ctrl-C and a
+// hang-up end the program as they would anywhere.
+bool wait_for_room(struct winsize ws)
+{
+    if (core::suite_depth == 0) {
+        char ask[40];
+        snprintf(ask, sizeof ask, "\033[8;%d;%dt", ws.ws_row > SCREEN_ROWS ? ws.ws_row : SCREEN_ROWS,
+                 ws.ws_col > SCREEN_COLS ? ws.ws_col : SCREEN_COLS);
+        write_text(ask);
+    }
+    struct termios quiet = saved_termios;
+    quiet.c_lflag &= ~(ICANON | ECHO);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
+    if (have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    long long notice_at = clock_monotonic_ms() + NOTICE_DELAY_MS;
+    bool shown = false;    // the notice is on the screen
+    bool current = false;  // and tells the size the terminal has
+    bool left = false;
+    while (!room_for_screen(ws) && !left && !core::quit_signal) {
+        long long wait = current ? -1 : notice_at - clock_monotonic_ms();
+        if (!current && (shown || wait <= 0)) {
+            char size[64];
+            snprintf(size, sizeof size, " This one is %d x %d; Esc leaves.", ws.ws_col, ws.ws_row);
+            write_text(std::string("\r\033[K") + enlarge_notice + size);
+            shown = current = true;
+            continue;
+        }
+        struct pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {resize_fd(), POLLIN, 0}, {core::wake_pipe[0], POLLIN, 0}};
+        if (poll(fds, 3, static_cast<int>(wait)) <= 0) continue;
+        if (fds[1].revents & POLLIN) {
+            char drain[16];
+            while (read(resize_fd(), drain, sizeof drain) > 0) {
+            }
+            if (!size_now(&ws)) break;
+            current = false;
+        }
+        if (fds[0].revents) {
+            unsigned char keys[64];
+            ssize_t n = read(STDIN_FILENO, keys, sizeof keys);
+            if (n <= 0 && errno != EINTR && errno != EAGAIN) raise(SIGHUP);
+            // Esc alone, not the start of a key's sequence
+            struct pollfd more = {STDIN_FILENO, POLLIN, 0};
+            left = n == 1 && keys[0] == 27 && poll(&more, 1, 25) == 0;
+        }
+    }
+    if (shown) write_text("\r\033[K");
+    if (have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
+    core::act_on_quit_signal();
+    return !left;
+}
+
 SCREEN *open_terminal()
 {
     const char *term = getenv("TERM");
@@ -211,12 +281,13 @@ SCREEN *open_terminal()
 int start()
 {
     struct winsize ws;
-    if (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 ||
-        ws.ws_col < SCREEN_COLS || ws.ws_row < SCREEN_ROWS)
-        return 1;  // no 80-column text display here
+    if (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO) || !size_now(&ws))
+        return 1;  // no 80-column text display here, nor one to wait for
     use_utf8_locale();
     have_termios = tcgetattr(STDIN_FILENO, &saved_termios) == 0;
     watch_resizes();
+    // the student left at the notice: nothing was begun, so nothing went wrong
+    if (!room_for_screen(ws) && !wait_for_room(ws)) exit(0);
     screen = open_terminal();
     if (!screen) return 1;
     set_term(screen);

@@ -114,12 +114,8 @@ else
         say "this system has no description of the terminal type '$TERM' (TERM); going on as on an xterm." \
             "If keys or colours look wrong, install ncurses-term or set TERM to a type it knows."
     fi
-    size=$(stty size 2>/dev/null) || size=""
-    rows=${size% *}
-    cols=${size#* }
-    if [[ $rows =~ ^[0-9]+$ && $cols =~ ^[0-9]+$ ]] && { [ "$cols" -lt 80 ] || [ "$rows" -lt 25 ]; }; then
-        fail "VOR SCIENCE needs a terminal of at least 80 columns and 25 rows; this one is ${cols}x${rows}"
-    fi
+    # A terminal smaller than 80x25 is the suite's to handle: it asks the
+    # terminal to grow and waits until it is large enough.
 fi
 
 error=$(mkdir -p "$workspace" 2>&1) || fail "the workspace can't be made: ${error#mkdir: }"
