@@ -654,10 +654,16 @@ double glucose_yield(const consecutive_model &m, double minutes)
     return 100 * m.k1 / (k2 - m.k1) * (std::exp(-m.k1 * minutes) - std::exp(-k2 * minutes));
 }
 
-consecutive_model fit_consecutive(const std::vector<double> &minutes, const std::vector<double> &yields)
+double surviving_rate(double percent_after_10_minutes)
 {
+    return percent_after_10_minutes > 0 ? -std::log(percent_after_10_minutes / 100) / 10 : 0;
+}
+
+consecutive_model fit_consecutive(const std::vector<double> &minutes, const std::vector<double> &yields, double k2)
+{
+    const bool held = k2 > 0;
     auto squares = [&](double l1, double l2) {
-        consecutive_model m{std::pow(10, l1), std::pow(10, l2)};
+        consecutive_model m{std::pow(10, l1), held ? k2 : std::pow(10, l2)};
         double sum = 0;
         for (size_t i = 0; i < minutes.size(); i++) {
             double d = glucose_yield(m, minutes[i]) - yields[i];
@@ -667,23 +673,23 @@ consecutive_model fit_consecutive(const std::vector<double> &minutes, const std:
     };
     // A coarse grid over the logarithms of the two rates, then ever smaller
     // steps around the best point.
-    double best_1 = 0, best_2 = 0, best = HUGE_VAL;
+    double best_1 = 0, best_2 = held ? std::log10(k2) : 0, best = HUGE_VAL;
     for (double l1 = -4; l1 <= 0; l1 += 0.05)
-        for (double l2 = -4; l2 <= 0; l2 += 0.05) {
+        for (double l2 = held ? best_2 : -4; l2 <= (held ? best_2 : 0); l2 += 0.05) {
             double s = squares(l1, l2);
             if (s < best) best = s, best_1 = l1, best_2 = l2;
         }
     for (double step = 0.025; step > 1e-7;) {
         double next_1 = best_1, next_2 = best_2;
         for (int i = -1; i <= 1; i++)
-            for (int j = -1; j <= 1; j++) {
+            for (int j = held ? 0 : -1; j <= (held ? 0 : 1); j++) {
                 double s = squares(best_1 + i * step, best_2 + j * step);
                 if (s < best) best = s, next_1 = best_1 + i * step, next_2 = best_2 + j * step;
             }
         if (next_1 == best_1 && next_2 == best_2) step /= 2;
         best_1 = next_1, best_2 = next_2;
     }
-    return {std::pow(10, best_1), std::pow(10, best_2)};
+    return {std::pow(10, best_1), held ? k2 : std::pow(10, best_2)};
 }
 
 double model_peak_minutes(const consecutive_model &m)
@@ -771,8 +777,8 @@ bool draw_skill_figure(int number, const std::string &folder, picture &p, std::s
             glucose_table table;
             if (!read_glucose_table(folder + "/vorss05.p1.txt", table, error)) return false;
             std::vector<consecutive_model> models;
-            for (const std::vector<double> &yields : table.yields)
-                models.push_back(fit_consecutive(table.minutes, yields));
+            for (size_t t = 0; t < table.yields.size(); t++)
+                models.push_back(fit_consecutive(table.minutes, table.yields[t], surviving_rate(table.surviving[t])));
             draw_glucose_yield(p, models);
             return true;
         }

@@ -157,7 +157,15 @@ struct consecutive_model {
     double k1, k2;  // per minute
 };
 double glucose_yield(const consecutive_model &m, double minutes);
-consecutive_model fit_consecutive(const std::vector<double> &minutes, const std::vector<double> &yields);
+// Both rates fitted to the yields by least squares; or, given k2 (above 0),
+// only k1, with k2 held.
+consecutive_model fit_consecutive(const std::vector<double> &minutes, const std::vector<double> &yields,
+                                  double k2 = 0);
+// k2 from Table 2: the glucose left after 10 minutes with the catalyst, where
+// the table gives it (0 otherwise). Experiment 2 measures the breakdown of
+// glucose alone, so it fixes the second rate, which the yields of Table 1
+// taken every 10 minutes leave open at the hottest temperature.
+double surviving_rate(double percent_after_10_minutes);
 double model_peak_minutes(const consecutive_model &m);
 // The chart: 4 pixels a minute from 0 at x = 56 (each label of row 20 centred on
 // its tick), 2.4 pixels per percent from 0 at y = 147 (the scale of rows 3 to 15

@@ -489,6 +489,25 @@ TEST(Glucose, FitFindsTheRatesBehindItsOwnYields)
     }
 }
 
+// Yields every 10 minutes of a fast pair of rates fit other pairs as well (the
+// peak falls between the trials); the glucose left after 10 minutes fixes k2,
+// and then the yields give k1.
+TEST(Glucose, SparseYieldsNeedTheSecondRateHeld)
+{
+    const consecutive_model truth = {0.3368, 0.1966};
+    std::vector<double> minutes, yields;
+    for (int t = 0; t <= 50; t += 10) {
+        minutes.push_back(t);
+        yields.push_back(std::round(glucose_yield(truth, t)));
+    }
+    EXPECT_NEAR(surviving_rate(100 * std::exp(-10 * truth.k2)), truth.k2, 1e-12);
+    EXPECT_EQ(surviving_rate(0), 0);
+    consecutive_model held = fit_consecutive(minutes, yields, truth.k2);
+    EXPECT_EQ(held.k2, truth.k2);
+    EXPECT_NEAR(held.k1, truth.k1, 0.02);
+    EXPECT_NEAR(glucose_yield(held, 5), glucose_yield(truth, 5), 1);
+}
+
 TEST(Glucose, TablesReadFromThePassage)
 {
     std::string path = temp_path("vorss05.p1.txt");

@@ -466,11 +466,12 @@ bool report_glucose_yield(const std::string &folder)
     if (!read_glucose_table(folder + "/vorss05.p1.txt", glucose, error)) return failed(error);
     printf(
         "  model: cellulose -> glucose (k1) -> other compounds (k2), both first order, all the\n"
-        "  cellulose able to become glucose; k1 and k2 fitted to Table 1 by least squares\n");
+        "  cellulose able to become glucose; k2 from the glucose Table 2 leaves after 10 minutes\n"
+        "  where it gives one, k1 (and any other k2) fitted to Table 1 by least squares\n");
     std::vector<consecutive_model> models;
     std::vector<std::string> names;
     for (size_t t = 0; t < glucose.temperatures.size(); t++) {
-        consecutive_model m = fit_consecutive(glucose.minutes, glucose.yields[t]);
+        consecutive_model m = fit_consecutive(glucose.minutes, glucose.yields[t], surviving_rate(glucose.surviving[t]));
         models.push_back(m);
         names.push_back(std::to_string(static_cast<int>(glucose.temperatures[t])));
         double sum = 0, worst_miss = 0;
@@ -485,10 +486,10 @@ bool report_glucose_yield(const std::string &folder)
         check(std::sqrt(sum / glucose.minutes.size()) < 1 && worst_miss < 1.5,
               "%s K curve through Table 1: rms %.2f, largest miss %.2f percentage points", names[t].c_str(),
               std::sqrt(sum / glucose.minutes.size()), worst_miss);
+        // With k2 held to Table 2, the curve through Table 1 is where the two
+        // experiments agree.
         if (glucose.surviving[t] > 0)
-            check(std::fabs(100 * std::exp(-10 * m.k2) - glucose.surviving[t]) < 3,
-                  "%s K: the fitted k2 leaves %.0f%% of glucose after 10 min; Table 2: %g%%", names[t].c_str(),
-                  100 * std::exp(-10 * m.k2), glucose.surviving[t]);
+            printf("           k2 from Table 2: %g%% of the glucose left after 10 min\n", glucose.surviving[t]);
     }
     for (size_t t = 1; t < models.size(); t++) {
         double earlier = model_peak_minutes(models[t]), before = model_peak_minutes(models[t - 1]);
