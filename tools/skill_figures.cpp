@@ -282,29 +282,15 @@ bool read_decay_table(const std::string &passage_path, decay_table &table, std::
         if (row[0].rfind("Time", 0) == 0) table.days = values;
         if (row[0].rfind("Remaining", 0) == 0) table.remaining = values;
     }
-    if (table.days.size() < 3 || table.days.size() != table.remaining.size()) {
-        error = passage_path + ": no Table 1 with a row of times (days) and a row of the percent remaining";
+    if (table.days.size() != table.remaining.size()) {
+        error = passage_path + ": Table 1 has " + std::to_string(table.days.size()) + " times (days) but " +
+                std::to_string(table.remaining.size()) + " values of the percent remaining";
         return false;
     }
-    for (const std::vector<std::string> &row : table_rows(lines, "Table 2"))
-        if (row.size() >= 2 && row[0] == "Iodine-131") table.half_life = strtod(row[1].c_str(), nullptr);
-    if (table.half_life <= 0) {
-        error = passage_path + ": Table 2 gives no half-life for Iodine-131";
-        return false;
-    }
+    for (const char *title : {"Table 1", "Table 2"})
+        for (const std::vector<std::string> &row : table_rows(lines, title))
+            if (row.size() >= 2 && row[0] == "Iodine-131") table.half_life = strtod(row[1].c_str(), nullptr);
     return true;
-}
-
-double fit_half_life(const std::vector<double> &days, const std::vector<double> &remaining)
-{
-    // ln(A / 100) = -lambda t: least squares through the origin.
-    double tt = 0, ty = 0;
-    for (size_t i = 0; i < days.size(); i++) {
-        if (remaining[i] <= 0) continue;
-        tt += days[i] * days[i];
-        ty += days[i] * std::log(remaining[i] / 100);
-    }
-    return tt > 0 && ty < 0 ? -std::log(2) * tt / ty : HUGE_VAL;
 }
 
 double decay_remaining(double half_life, double day) { return 100 * std::exp2(-day / half_life); }
@@ -319,14 +305,15 @@ void draw_iodine_decay(picture &p, const decay_table &table, double half_life)
     // right up against them outside).
     draw_line(p, x0, rounded(decay_percent_y(104)), x0, y0, WHITE);
     draw_line(p, x0, y0, rounded(decay_day_x(33)), y0, WHITE);
-    // The marks the passage names: 50% and 100%, and every 8 days (a half-life).
-    for (int percent = 50; percent <= 100; percent += 50) {
+    // Ticks every 10% and every 2 days, longer at the labelled 50% and 100% and
+    // at every 8 days.
+    for (int percent = 10; percent <= 100; percent += 10) {
         int y = rounded(decay_percent_y(percent));
-        draw_line(p, x0 + 1, y, x0 + 4, y, WHITE);
+        draw_line(p, x0 + 1, y, x0 + (percent % 50 ? 3 : 5), y, WHITE);
     }
-    for (int day = 8; day <= 32; day += 8) {
+    for (int day = 2; day <= 32; day += 2) {
         int x = rounded(decay_day_x(day));
-        draw_line(p, x, y0 - 4, x, y0 - 1, WHITE);
+        draw_line(p, x, y0 - (day % 8 ? 3 : 5), x, y0 - 1, WHITE);
     }
     // The scale's 0 at the corner, level with the axis, and the unit under the
     // axis title ("Amount" / "Remaining").
@@ -758,7 +745,7 @@ bool draw_skill_figure(int number, const std::string &folder, picture &p, std::s
         case 2: {
             decay_table table;
             if (!read_decay_table(folder + "/vorss09.p1.txt", table, error)) return false;
-            draw_iodine_decay(p, table, fit_half_life(table.days, table.remaining));
+            draw_iodine_decay(p, table, IODINE_131_HALF_LIFE);
             return true;
         }
         case 3: {

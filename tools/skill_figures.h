@@ -53,21 +53,27 @@ bool lay_out_cell_diagram(char letter, const std::string &description, cell_diag
 void draw_cell_diagrams(picture &p, const cell_diagram diagrams[CELL_DIAGRAMS]);
 
 // ---- figure 2: radioactive decay of iodine-131 ------------------------------------
-// Table 1 of the passage (days and the percent remaining) and the half-life that
-// Table 2 gives for iodine-131.
+// The curve is the figure's own: the passage gives no table of it and no
+// half-life for iodine-131, so a student reads both off the curve. It is drawn
+// from the measured half-life.
+constexpr double IODINE_131_HALF_LIFE = 8.02;  // days
+// What the passage says of the same decay, where it says anything: a Table 1 of
+// days and the percent remaining, and a half-life for iodine-131 in Table 1 or
+// Table 2 (0: none). Both must agree with the curve. A Table 1 whose rows differ in length
+// is an error.
 struct decay_table {
     std::vector<double> days, remaining;
     double half_life = 0;  // days
 };
 bool read_decay_table(const std::string &passage_path, decay_table &table, std::string &error);
-// The half-life that fits Table 1 best (least squares on the logarithm of the
-// amount, starting from 100%), and the percent remaining after day days.
-double fit_half_life(const std::vector<double> &days, const std::vector<double> &remaining);
+// The percent remaining after day days.
 double decay_remaining(double half_life, double day);
 // The chart: 5 pixels a day from day 0 at x = 72 (right of the "100" and " 50"
 // labels; the day labels of row 19 centred on their ticks); 0% at y = 151 (just
 // above the day labels) and 1.22 pixels per percent, so that 100% is at y = 29
-// and 50% at y = 90, on the digits of "100" and " 50".
+// and 50% at y = 90, on the digits of "100" and " 50". Ticks every 10% and every
+// 2 days, longer at the labelled ones, so that values between them can be read;
+// the values of the passage's Table 1, if any, as dots on the curve.
 double decay_day_x(double day);
 double decay_percent_y(double percent);
 void draw_iodine_decay(picture &p, const decay_table &table, double half_life);

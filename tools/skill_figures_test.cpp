@@ -177,21 +177,12 @@ TEST(CellDiagrams, CellsStandAtTheirLabelsAndClearOfEveryLabel)
 
 // ---- figure 2: iodine-131 ---------------------------------------------------------
 
-TEST(Decay, HalvesEveryHalfLifeAndTheFitFindsIt)
+TEST(Decay, HalvesEveryHalfLife)
 {
     EXPECT_DOUBLE_EQ(decay_remaining(8, 0), 100);
     EXPECT_DOUBLE_EQ(decay_remaining(8, 8), 50);
     EXPECT_DOUBLE_EQ(decay_remaining(8, 24), 12.5);
     EXPECT_NEAR(decay_remaining(8, 4), 70.71, 0.01);
-    std::vector<double> days, remaining;
-    for (int d = 0; d <= 32; d += 4) {
-        days.push_back(d);
-        remaining.push_back(decay_remaining(14.3, d));
-    }
-    EXPECT_NEAR(fit_half_life(days, remaining), 14.3, 1e-9);
-    // Table values rounded to one decimal still give the half-life closely.
-    std::vector<double> table = {100, 70.7, 50.0, 35.4, 25.0, 17.7, 12.5, 8.8, 6.25};
-    EXPECT_NEAR(fit_half_life(days, table), 8.0, 0.01);
 }
 
 TEST(Decay, TablesReadFromThePassage)
@@ -214,8 +205,19 @@ TEST(Decay, TablesReadFromThePassage)
     EXPECT_EQ(t.days, (std::vector<double>{0, 8, 16}));
     EXPECT_EQ(t.remaining, (std::vector<double>{100, 50, 25}));
     EXPECT_EQ(t.half_life, 8.0);
-    write_text(path, "│ Iodine-131     │ 8.0 days               │\n");
+    // A passage that leaves the decay to the figure: nothing to agree with.
+    write_text(path, "        Table 2: Half-lives\n│ Technetium-99m │ 0.25 days (6.0 hours)  │\n└──┘\n");
+    ASSERT_TRUE(read_decay_table(path, t, error)) << error;
+    EXPECT_TRUE(t.days.empty() && t.remaining.empty());
+    EXPECT_EQ(t.half_life, 0);
+    // Times without their amounts.
+    write_text(path,
+               "       Table 1: Iodine-131 remaining\n"
+               "│ Time (days) │  0  │  8  │ 16  │\n"
+               "│Remaining (%)│ 100 │50.0 │\n"
+               "└─────────────┴─────┴─────┴─────┘\n");
     EXPECT_FALSE(read_decay_table(path, t, error));
+    EXPECT_NE(error.find("3 times"), std::string::npos) << error;
 }
 
 TEST(Decay, AxesMeetTheirLabels)
