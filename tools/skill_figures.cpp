@@ -440,22 +440,38 @@ bool read_flight_table(const std::string &passage_path, flight_table &table, std
     table = flight_table{};
     for (const std::vector<std::string> &row : table_rows(lines, "Table 1")) {
         std::vector<double> values;
-        if (row.size() != 4 || !all_numbers(row, 0, values)) continue;
+        if ((row.size() != 3 && row.size() != 4) || !all_numbers(row, 0, values)) continue;
         table.minutes.push_back(values[0]);
         table.velocity.push_back(values[1]);
         table.altitude.push_back(values[2]);
-        table.fuel.push_back(values[3]);
+        if (values.size() == 4) table.fuel.push_back(values[3]);
     }
-    if (table.minutes.size() < 4) {
-        error = passage_path + ": no Table 1 of time, velocity, altitude and fuel left";
+    if (table.minutes.size() < 3 || (!table.fuel.empty() && table.fuel.size() != table.minutes.size())) {
+        error = passage_path + ": no Table 1 of time, velocity and altitude (and fuel left in every row or none)";
         return false;
+    }
+    for (const std::vector<std::string> &row : table_rows(lines, "Table 2")) {
+        std::vector<double> values;
+        if (row.size() != 2 || !all_numbers(row, 0, values)) continue;
+        table.gravity_altitude.push_back(values[0]);
+        table.gravity.push_back(values[1]);
     }
     std::string text = joined_text(lines);
     std::smatch m;
-    if (std::regex_search(text, m, std::regex("a mass of ([0-9]+) kg"))) table.launch_mass = std::stod(m[1]);
+    if (std::regex_search(text, m, std::regex("a mass of ([0-9]+) kg, of which ([0-9]+) kg was fuel"))) {
+        table.launch_mass = std::stod(m[1]);
+        table.launch_fuel = std::stod(m[2]);
+    }
+    if (std::regex_search(text, m, std::regex("shut off at ([0-9.]+) minutes"))) table.burn_end = std::stod(m[1]);
+    if (std::regex_search(text, m, std::regex("the ([0-9]+) kg of fuel still left"))) table.reserve = std::stod(m[1]);
     if (std::regex_search(text, m, std::regex("from 0 to ([0-9]+) minutes"))) table.span = std::stod(m[1]);
-    if (table.launch_mass <= table.fuel[0]) {
-        error = passage_path + ": no launch mass (\"a mass of N kg\") above the fuel at launch";
+    if (table.launch_fuel <= 0 || table.launch_mass <= table.launch_fuel) {
+        error = passage_path + ": no launch mass and fuel (\"a mass of N kg, of which F kg was fuel\")";
+        return false;
+    }
+    if (table.burn_end <= 0 || table.reserve < 0 || table.reserve >= table.launch_fuel) {
+        error = passage_path + ": no end of the burn (\"shut off at T minutes\") and fuel left then (\"the R kg of fuel "
+                               "still left\", less than at launch)";
         return false;
     }
     if (table.span <= 5) {
@@ -502,12 +518,9 @@ rocket_model fit_rocket(const flight_table &table)
 {
     rocket_model m{};
     m.launch_mass = table.launch_mass;
-    m.fuel = table.fuel[0];
-    // The burn ends where the fuel stops falling.
-    size_t last = table.fuel.size() - 1, end = last;
-    while (end > 0 && table.fuel[end - 1] == table.fuel[last]) end--;
-    m.burn_end = table.minutes[end];
-    m.burn_rate = (table.fuel[0] - table.fuel[end]) / (60 * (table.minutes[end] - table.minutes[0]));
+    m.fuel = table.launch_fuel;
+    m.burn_end = table.burn_end;
+    m.burn_rate = (table.launch_fuel - table.reserve) / (60 * table.burn_end);
     // The exhaust speed: a golden-section search of the squared misses.
     auto misses = [&](double exhaust) {
         rocket_model trial = m;
@@ -569,6 +582,10 @@ void draw_flight_panels(picture &p, const rocket_model &m, double span)
         // The mark at 5 minutes, and a dotted line up the panel at the end of the burn.
         int x5 = rounded(flight_x(panel, 5, span)), x_burn = rounded(flight_x(panel, m.burn_end, span));
         draw_line(p, x5, y0 - 3, x5, y0 + 1, WHITE);
+        for (int minute = 1; minute <= span; minute++) {
+            int x = rounded(flight_x(panel, minute, span));
+            if (minute != 5) draw_line(p, x, y0 - 2, x, y0 - 1, WHITE);
+        }
         draw_line(p, x_burn, rounded(flight_y(1.04, 1)), x_burn, y0 - 5, MAGENTA, 1, 1, 1, 2);
         // The scale: ticks at the full and the half value, their numbers right
         // up against the axis (the panel's unit is in the passage).

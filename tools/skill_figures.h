@@ -102,12 +102,19 @@ double pv_y(int graph, double pressure);
 void draw_pv_graphs(picture &p, double k);
 
 // ---- figure 4: a rocket's velocity, altitude and fuel -------------------------------
-// Table 1 of the passage (minutes, m/s, km, kg), the launch mass ("a mass of
-// 1500 kg") and the span of the time axes ("from 0 to 10 minutes").
+// What the passage gives: the launch mass and the fuel at launch ("a mass of
+// 1500 kg, of which 640 kg was fuel"), the end of the burn ("shut off at
+// 5.0 minutes") and the fuel left then ("the 40 kg of fuel still left"), the
+// span of the time axes ("from 0 to 7 minutes"); Table 1, rows of minutes,
+// m/s and km (and kg of fuel left, where it has a fourth column); Table 2, the
+// Moon's gravity (m/s per second) by altitude (km), where it has one.
 struct flight_table {
-    std::vector<double> minutes, velocity, altitude, fuel;
-    double launch_mass = 0;  // kg
-    double span = 0;         // minutes on each time axis
+    std::vector<double> minutes, velocity, altitude, fuel;  // fuel empty without its column
+    double launch_mass = 0, launch_fuel = 0;                 // kg
+    double burn_end = 0;                                     // minutes
+    double reserve = -1;                                     // kg left at burn_end (-1: not given)
+    double span = 0;                                         // minutes on each time axis
+    std::vector<double> gravity_altitude, gravity;           // Table 2
 };
 bool read_flight_table(const std::string &passage_path, flight_table &table, std::string &error);
 // Straight up from the Moon's surface: the engine burns fuel at a steady rate
@@ -128,8 +135,9 @@ struct flight_state {
     double velocity, altitude, fuel;  // m/s, km, kg
 };
 flight_state simulate_flight(const rocket_model &m, double minutes);
-// The rate and the end of the burn from the fuel column, the exhaust speed that
-// fits the velocities best.
+// The burn from the passage's words (a steady rate from the fuel at launch to
+// the fuel left at its end), the exhaust speed that fits the velocities of
+// Table 1 best.
 rocket_model fit_rocket(const flight_table &table);
 // The three panels share one time scale: 5 minutes on the "5" of "TIME  5" (x
 // 107.5 in panel 1, 12 columns further in each next panel), the end of the span
@@ -143,8 +151,9 @@ double flight_y(double value, double full);
 // The top of a panel's vertical scale: the smallest of 1, 2, 4, 5 and 8 times a
 // power of ten that holds the largest value.
 double flight_scale(double largest);
-// Each panel's axes, its scale (the full and the half value, their numbers in
-// the 8x8 font left of the axis), the end of the burn dotted, and its curve.
+// Each panel's axes with a tick every minute, its scale (the full and the half
+// value, their numbers in the 8x8 font left of the axis), the end of the burn
+// dotted, and its curve.
 void draw_flight_panels(picture &p, const rocket_model &m, double span);
 
 // ---- figure 5: glucose yield against reaction time at three temperatures ---------

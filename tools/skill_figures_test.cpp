@@ -58,6 +58,18 @@ TEST(SourceText, TableRowsRunFromTheTitleToTheBottomBorder)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "d");
     EXPECT_TRUE(table_rows(lines, "Table 3").empty());
+    // Named in the text before it: the rows are still those under its title;
+    // a title beside another's is found too.
+    lines = {"Table 1 lists the times, and Table 2 the values.", "│ x │ 0 │", "└───┘", "   Table 1:  Times",
+             "│ e │ 5 │", "└───┴───┘", "Table 2", "│ g │ 7 │", "└───┴───┘", "   Table 3         Table 4"};
+    rows = table_rows(lines, "Table 2");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "g");
+    rows = table_rows(lines, "Table 1");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "e");
+    EXPECT_TRUE(table_rows(lines, "Table 3").empty());  // found, but no rows under it
+    EXPECT_TRUE(table_rows(lines, "Table 4").empty());
     EXPECT_EQ(joined_text({"a mass of", "1500 kg,  of", "", "which"}), "a mass of 1500 kg, of which");
 }
 
@@ -375,18 +387,20 @@ TEST(Rocket, BurnFollowsTheRocketEquationThenTheCoastKeepsEnergy)
     EXPECT_LT(simulate_flight(m, 6).velocity, simulate_flight(m, 5).velocity);
 }
 
-TEST(Rocket, FitFindsTheExhaustSpeedAndTheBurnFromATable)
+// The coast alone (minutes 6 to 10) tells the exhaust speed, once the burn is
+// known from the passage's words.
+TEST(Rocket, FitFindsTheExhaustSpeedFromTheCoastAndTheBurnFromTheWords)
 {
     rocket_model truth = lunar_rocket();
     flight_table t;
     t.launch_mass = truth.launch_mass;
-    t.span = 10;
-    for (int minute = 0; minute <= 10; minute++) {
+    t.launch_fuel = 640, t.burn_end = 5, t.reserve = 40;
+    t.span = 7;
+    for (int minute = 6; minute <= 10; minute++) {
         flight_state s = simulate_flight(truth, minute);
         t.minutes.push_back(minute);
         t.velocity.push_back(s.velocity);
         t.altitude.push_back(s.altitude);
-        t.fuel.push_back(s.fuel);
     }
     rocket_model m = fit_rocket(t);
     EXPECT_NEAR(m.exhaust_speed, truth.exhaust_speed, 0.5);
@@ -395,30 +409,56 @@ TEST(Rocket, FitFindsTheExhaustSpeedAndTheBurnFromATable)
     EXPECT_DOUBLE_EQ(m.fuel, 640);
 }
 
-TEST(Rocket, TableMassAndSpanReadFromThePassage)
+TEST(Rocket, TablesMassBurnAndSpanReadFromThePassage)
 {
     std::string path = temp_path("vorss10.p1.txt");
-    write_text(path,
-               "At launch the rocket had a mass of\n"
-               "1500 kg, of which 640 kg was fuel.\n"
-               "Each has the time since launch on its horizontal axis, from 0 to\n"
-               "7 minutes with a mark at 5 minutes.\n"
-               "         Table 1: Flight of the rocket\n"
-               "         │    Time    │  Velocity  │  Altitude  │ Fuel left  │\n"
-               "         │      0     │      0     │      0     │    640     │\n"
-               "         │      1     │    103     │      3     │    520     │\n"
-               "         │      5     │    754     │     96     │     40     │\n"
-               "         │      6     │    669     │    139     │     40     │\n"
-               "         └────────────┴────────────┴────────────┴────────────┘\n");
+    const std::string words = "At launch the rocket had a mass of\n"
+                              "1500 kg, of which 640 kg was fuel. It was shut off\n"
+                              "at 5.0 minutes; the 40 kg of fuel still left then was kept.\n"
+                              "Each has the time since launch on its horizontal axis, from 0 to\n"
+                              "7 minutes. Table 1 lists the flight, Table 2 the gravity.\n";
+    write_text(path, words +
+                         "         Table 1: Flight of the rocket\n"
+                         "         │    Time    │  Velocity  │  Altitude  │ Fuel left  │\n"
+                         "         │      1     │    103     │      3     │    520     │\n"
+                         "         │      5     │    754     │     96     │     40     │\n"
+                         "         │      6     │    669     │    139     │     40     │\n"
+                         "         └────────────┴────────────┴────────────┴────────────┘\n"
+                         "         Table 2: The Moon's gravity\n"
+                         "         │ Altitude (km) │ Slowing │\n"
+                         "         │       0       │  1.62   │\n"
+                         "         │     100       │  1.45   │\n"
+                         "         └───────────────┴─────────┘\n");
     flight_table t;
     std::string error;
     ASSERT_TRUE(read_flight_table(path, t, error)) << error;
     EXPECT_EQ(t.launch_mass, 1500);
+    EXPECT_EQ(t.launch_fuel, 640);
+    EXPECT_EQ(t.burn_end, 5);
+    EXPECT_EQ(t.reserve, 40);
     EXPECT_EQ(t.span, 7);
-    EXPECT_EQ(t.minutes, (std::vector<double>{0, 1, 5, 6}));
-    EXPECT_EQ(t.velocity[2], 754);
-    EXPECT_EQ(t.altitude[3], 139);
-    EXPECT_EQ(t.fuel[1], 520);
+    EXPECT_EQ(t.minutes, (std::vector<double>{1, 5, 6}));
+    EXPECT_EQ(t.velocity[1], 754);
+    EXPECT_EQ(t.altitude[2], 139);
+    EXPECT_EQ(t.fuel[0], 520);
+    EXPECT_EQ(t.gravity_altitude, (std::vector<double>{0, 100}));
+    EXPECT_EQ(t.gravity, (std::vector<double>{1.62, 1.45}));
+    // Without a fuel column, and without Table 2.
+    write_text(path, words +
+                         "         Table 1: Flight of the rocket\n"
+                         "         │      6     │    669     │    139     │\n"
+                         "         │      7     │    587     │    177     │\n"
+                         "         │      8     │    508     │    210     │\n"
+                         "         └────────────┴────────────┴────────────┘\n");
+    ASSERT_TRUE(read_flight_table(path, t, error)) << error;
+    EXPECT_EQ(t.minutes, (std::vector<double>{6, 7, 8}));
+    EXPECT_TRUE(t.fuel.empty() && t.gravity.empty());
+    // The burn must be told: without the fuel left at its end there is no rate.
+    write_text(path, "a mass of 1500 kg, of which 640 kg was fuel, shut off at 5.0 minutes, from 0 to 7 minutes\n"
+                     "         Table 1\n         │ 6 │ 669 │ 139 │\n         │ 7 │ 587 │ 177 │\n"
+                     "         │ 8 │ 508 │ 210 │\n         └───┘\n");
+    EXPECT_FALSE(read_flight_table(path, t, error));
+    EXPECT_NE(error.find("fuel left then"), std::string::npos) << error;
 }
 
 TEST(Rocket, PanelsMeetTheirLabels)

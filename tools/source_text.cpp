@@ -66,8 +66,20 @@ bool all_numbers(const std::vector<std::string> &cells, size_t from, std::vector
 std::vector<std::vector<std::string>> table_rows(const std::vector<std::string> &lines, const std::string &title)
 {
     std::vector<std::vector<std::string>> rows;
+    // The title line: the title alone, or followed by ":" or by blanks and the
+    // title of the table beside it. The text may name a table before it ("Table
+    // 1 lists ..."); a title that is nowhere alone is taken from the first line
+    // that holds it.
+    auto title_line = [&](const std::string &line) {
+        std::string t = trimmed(line);
+        if (t.compare(0, title.size(), title) != 0) return false;
+        std::string rest = t.substr(title.size());
+        return rest.empty() || rest[0] == ':' || rest.compare(0, 2, "  ") == 0;
+    };
     size_t i = 0;
-    while (i < lines.size() && lines[i].find(title) == std::string::npos) i++;
+    while (i < lines.size() && !title_line(lines[i])) i++;
+    if (i == lines.size())
+        for (i = 0; i < lines.size() && lines[i].find(title) == std::string::npos;) i++;
     for (i++; i < lines.size(); i++) {
         std::string t = trimmed(lines[i]);
         if (t.compare(0, 3, "\xE2\x94\x94") == 0) break;  // └

@@ -25,9 +25,11 @@ std::vector<std::string> table_cells(const std::string &line);
 bool cell_number(const std::string &cell, double &value);
 // The numbers of cells[from..]; false unless every one of them is a number.
 bool all_numbers(const std::vector<std::string> &cells, size_t from, std::vector<double> &values);
-// The rows of the table whose title line contains title ("Table 1"): the cells
-// of each row from that line to the table's bottom border (a line that starts,
-// after blanks, with "└"). None when there is no such title.
+// The rows of the table titled title ("Table 1"): the cells of each row from its
+// title line (the title alone, or followed by ":" or by blanks and the title of
+// a table beside it; else the first line that holds the title) to the table's
+// bottom border (a line that starts, after blanks, with "└"). None when there
+// is no such title.
 std::vector<std::vector<std::string>> table_rows(const std::vector<std::string> &lines, const std::string &title);
 // The lines joined with single blanks and every run of blanks made one: a
 // sentence that a line end breaks reads as one.

@@ -416,13 +416,17 @@ bool report_rocket(const std::string &folder)
         flight_state s = simulate_flight(rocket, flight.minutes[i]);
         miss[0] = std::fmax(miss[0], std::fabs(s.velocity - flight.velocity[i]));
         miss[1] = std::fmax(miss[1], std::fabs(s.altitude - flight.altitude[i]));
-        miss[2] = std::fmax(miss[2], std::fabs(s.fuel - flight.fuel[i]));
+        if (!flight.fuel.empty()) miss[2] = std::fmax(miss[2], std::fabs(s.fuel - flight.fuel[i]));
     }
-    check(miss[0] < 3, "velocities of Table 1 on the curve: largest miss %.1f m/s", miss[0]);
+    check(miss[0] < 3, "velocities of Table 1 (minutes %g-%g) on the curve: largest miss %.1f m/s", flight.minutes.front(),
+          flight.minutes.back(), miss[0]);
     check(miss[1] < 1.5, "altitudes of Table 1 on the curve: largest miss %.1f km", miss[1]);
-    check(miss[2] < 0.5, "fuel of Table 1 on the line: largest miss %.1f kg", miss[2]);
-    check(std::fabs(moon_gravity(0) - 1.6) < 0.05 && std::fabs(moon_gravity(260) - 1.2) < 0.05,
-          "the passage's gravity: 1.6 m/s^2 near the surface, 1.2 at 260 km");
+    if (!flight.fuel.empty()) check(miss[2] < 0.5, "fuel of Table 1 on the line: largest miss %.1f kg", miss[2]);
+    double gravity_miss = 0;
+    for (size_t i = 0; i < flight.gravity.size(); i++)
+        gravity_miss = std::fmax(gravity_miss, std::fabs(moon_gravity(flight.gravity_altitude[i]) - flight.gravity[i]));
+    check(gravity_miss < 0.006, "the Moon's gravity of Table 2 (%zu altitudes): largest miss %.3f m/s^2",
+          flight.gravity.size(), gravity_miss);
     for (int panel = 0; panel < FLIGHT_PANELS; panel++) {
         const graph_label *time = skill_label(4, "TIME  5", panel);
         double five = 8 * (time->column + 6) + 3.5;
