@@ -11,7 +11,15 @@
 //   - the hand-off from the menu to Test Mode (Enter to Test Mode's first
 //     complete frame) against one dialog handing over to another;
 //   - a graph on F9 in Test Mode, the first and the second time, against the
-//     `chafa` command drawing the same picture from a PNG.
+//     `chafa` command drawing the same picture from a PNG;
+//   - the write calls of a first frame, and the first frames of vormenu and
+//     vorname against two floors the benchmark builds: a curses program that
+//     puts the menu's text on one screen and refreshes once, and a program that
+//     writes the bytes of vormenu's own first frame in one write;
+//   - Test Mode's answer key to the first byte of the next question, against a
+//     move of its selector and a move in `dialog --menu`;
+//   - a page forward and back in the passage pager against `less` on the same
+//     passage: time to the page's last byte and write calls.
 // A frame is complete when the program has gone quiet for 30 ms waiting for a
 // key; its time is that of its last byte. Figures are medians of several
 // runs, pairs alternated. Nothing is asserted.
@@ -117,6 +125,17 @@ void finish(session &s, const key_step &leave)
     }
 }
 
+// The write calls a process has made so far (write and pwrite, to any file).
+double write_calls(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = -1;
+    while (in >> key >> value)
+        if (key == "syscw:") return static_cast<double>(value);
+    return -1;
+}
+
 long long cpu_ns(pid_t pid)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
@@ -128,8 +147,23 @@ long long cpu_ns(pid_t pid)
 // ---- the dialogs ----------------------------------------------------------------
 
 struct dialog_figures {
-    double first_frame_ms = -1, frame_bytes = 0, move_bytes = 0, idle_cpu_ms_per_s = 0, peak_rss_kib = 0;
+    double first_frame_ms = -1, frame_bytes = 0, move_bytes = 0, idle_cpu_ms_per_s = 0, peak_rss_kib = 0,
+           frame_writes = -1, move_first_byte_ms = -1;
 };
+
+// A key to the first byte the program answers it with, in ms.
+double first_byte_ms(session &s, const key_step &k, std::string *error)
+{
+    unsigned long long before = s.bytes_received;
+    long long t0 = now_ns();
+    press(s, k);
+    for (long long until = t0 + 3000000000LL; s.bytes_received == before && now_ns() < until;) pump(s, 50);
+    if (s.bytes_received == before) {
+        *error = "no answer to a key";
+        return -1;
+    }
+    return static_cast<double>(s.last_output_ns - t0) / 1e6;
+}
 
 dialog_figures run_dialog(const subject &who, const key_step &move, const key_step &leave, bool terminal_answers,
                           std::string *error)
@@ -141,13 +175,14 @@ dialog_figures run_dialog(const subject &who, const key_step &move, const key_st
     double first = frame_done(s, who.first_frame, s.start_ns, error);
     if (first < 0) return out;
     out.frame_bytes = static_cast<double>(s.bytes_received);
+    out.frame_writes = write_calls(s.pid);
     long long cpu_before = cpu_ns(s.pid), t0 = now_ns();
     pump(s, IDLE_MS);
     long long cpu_after = cpu_ns(s.pid), t1 = now_ns();
     out.idle_cpu_ms_per_s = static_cast<double>(cpu_after - cpu_before) / 1e6 / (static_cast<double>(t1 - t0) / 1e9);
     unsigned long long before = s.bytes_received;
-    press(s, move);
-    if (frame_done(s, nullptr, now_ns(), error) < 0) return out;
+    out.move_first_byte_ms = first_byte_ms(s, move, error);
+    if (out.move_first_byte_ms < 0 || frame_done(s, nullptr, s.start_ns, error) < 0) return out;
     out.move_bytes = static_cast<double>(s.bytes_received - before);
     finish(s, leave);
     out.peak_rss_kib = static_cast<double>(s.end.peak_rss_kb);
@@ -241,6 +276,85 @@ double chafa_ms(const std::string &chafa, const std::string &png, std::string *e
     return static_cast<double>(s.last_output_ns - s.start_ns) / 1e6;
 }
 
+// ---- Test Mode's answer, the pager -------------------------------------------------------
+
+struct answer_figures {
+    double answer_ms = -1, move_ms = -1;
+};
+
+// Question 1 of a fresh test: a move of the selector, then an answer, each to
+// the first byte of what it brings (the X moved; the next question).
+answer_figures answer_and_move(const subject &test, std::string *error)
+{
+    answer_figures out;
+    workspace w(test);
+    session s;
+    if (!start(s, test, w, true, error) || frame_done(s, test.first_frame, s.start_ns, error) < 0) return out;
+    press(s, SPACE);  // the introduction, then question 1
+    if (frame_done(s, nullptr, now_ns(), error) < 0) return out;
+    double move = first_byte_ms(s, RIGHT, error);
+    if (move < 0 || frame_done(s, nullptr, s.start_ns, error) < 0) return out;
+    double answer = first_byte_ms(s, {VTERM_KEY_NONE, "b"}, error);
+    if (answer < 0 || frame_done(s, nullptr, s.start_ns, error) < 0) return out;
+    finish(s, ESC);
+    out.answer_ms = answer;
+    out.move_ms = move;
+    return out;
+}
+
+struct page_figures {
+    double forward_ms = -1, back_ms = -1, forward_writes = -1, back_writes = -1;
+};
+
+// A page forward and one back, each to its last byte, with the write calls.
+page_figures page_twice(session &s, const key_step &forward, const key_step &back, std::string *error)
+{
+    page_figures out;
+    for (int i = 0; i < 2; i++) {
+        double writes = write_calls(s.pid);
+        long long t0 = now_ns();
+        press(s, i == 0 ? forward : back);
+        double ms = frame_done(s, nullptr, t0, error);
+        if (ms < 0) return out;
+        (i == 0 ? out.forward_ms : out.back_ms) = ms;
+        (i == 0 ? out.forward_writes : out.back_writes) = write_calls(s.pid) - writes;
+    }
+    return out;
+}
+
+// Test Mode's pager on question 1's passage (Home opens it).
+page_figures pager_pages(const subject &test, std::string *error)
+{
+    workspace w(test);
+    session s;
+    if (!start(s, test, w, true, error) || frame_done(s, test.first_frame, s.start_ns, error) < 0) return {};
+    press(s, SPACE);
+    if (frame_done(s, nullptr, now_ns(), error) < 0) return {};
+    press(s, {VTERM_KEY_HOME, nullptr});
+    if (frame_done(s, nullptr, now_ns(), error) < 0) return {};
+    // the pager pages forward on Pg Up and back on Pg Dn
+    page_figures out = page_twice(s, {VTERM_KEY_PAGEUP, nullptr}, {VTERM_KEY_PAGEDOWN, nullptr}, error);
+    stop_session(s);
+    return out;
+}
+
+// less on a text file, Space forward and b back.
+page_figures less_pages(const std::string &less, const std::string &file, std::string *error)
+{
+    session s;
+    launch l;
+    l.program = less;
+    l.args = {file};
+    l.environment = {"LESSHISTFILE=-", "LESS"};
+    if (!start_session(s, l) || frame_done(s, nullptr, s.start_ns, error) < 0) {
+        if (error->empty()) *error = s.error;
+        return {};
+    }
+    page_figures out = page_twice(s, SPACE, {VTERM_KEY_NONE, "b"}, error);
+    stop_session(s);
+    return out;
+}
+
 // ---- figures ----------------------------------------------------------------------------
 
 double median(std::vector<double> v)
@@ -331,7 +445,7 @@ int main(int argc, char **argv)
         {"No/Yes dialog: vorname against dialog --yesno", vorname, dialog_yesno, RIGHT, N, ENTER},
     };
     for (const pair_case &p : pairs) {
-        std::vector<double> ours[2][5], theirs[2][5];  // [terminal answers][figure]
+        std::vector<double> ours[2][7], theirs[2][7];  // [terminal answers][figure]
         std::string error;
         for (int i = 0; i < runs; i++)
             for (int answers = 1; answers >= 0; answers--) {
@@ -342,9 +456,11 @@ int main(int argc, char **argv)
                 if (!dialog.empty()) b = run_dialog(p.theirs, p.move, p.their_leave, answers, &error);
                 report(p.theirs.label, error);
                 error.clear();
-                double fa[5] = {a.first_frame_ms, a.frame_bytes, a.move_bytes, a.idle_cpu_ms_per_s, a.peak_rss_kib};
-                double fb[5] = {b.first_frame_ms, b.frame_bytes, b.move_bytes, b.idle_cpu_ms_per_s, b.peak_rss_kib};
-                for (int f = 0; f < 5; f++) {
+                double fa[7] = {a.first_frame_ms, a.frame_bytes, a.move_bytes, a.idle_cpu_ms_per_s, a.peak_rss_kib,
+                                a.frame_writes, a.move_first_byte_ms};
+                double fb[7] = {b.first_frame_ms, b.frame_bytes, b.move_bytes, b.idle_cpu_ms_per_s, b.peak_rss_kib,
+                                b.frame_writes, b.move_first_byte_ms};
+                for (int f = 0; f < 7; f++) {
                     ours[answers][f].push_back(a.first_frame_ms >= 0 ? fa[f] : -1);
                     theirs[answers][f].push_back(b.first_frame_ms >= 0 ? fb[f] : -1);
                 }
@@ -353,9 +469,92 @@ int main(int argc, char **argv)
         row("exec -> first complete frame (ms)", "%.2f", median(ours[1][0]), median(theirs[1][0]));
         row("  the same, a terminal that never answers", "%.2f", median(ours[0][0]), median(theirs[0][0]));
         row("bytes up to the first frame", "%.0f", median(ours[1][1]), median(theirs[1][1]));
+        row("write calls up to the first frame", "%.0f", median(ours[1][5]), median(theirs[1][5]));
         row("bytes for one move of the selection", "%.0f", median(ours[1][2]), median(theirs[1][2]));
+        row("a move -> its first byte (ms)", "%.3f", median(ours[1][6]), median(theirs[1][6]));
         row("CPU while waiting (ms per s)", "%.3f", median(ours[1][3]), median(theirs[1][3]));
         row("peak RSS (KiB)", "%.0f", median(ours[1][4]), median(theirs[1][4]));
+    }
+
+    // First frames against the floors: one curses screen and one refresh; the
+    // same bytes as vormenu's first frame in a single write.
+    {
+        std::string floor_dir = make_temp_dir(temp_base() + "/vor-bench-XXXXXX");
+        std::string frame_file = floor_dir + "/frame";
+        {
+            workspace w(vormenu);
+            session s;
+            std::string error;
+            if (start(s, vormenu, w, true, &error) && frame_done(s, vormenu.first_frame, s.start_ns, &error) >= 0)
+                write_bytes(frame_file, s.output);
+            report("vormenu", error);
+            stop_session(s);
+        }
+        const subject floor_curses = {"curses floor", FLOOR_CURSES_PROGRAM, {}, "", vormenu.first_frame};
+        const subject floor_raw = {"raw floor", FLOOR_RAW_PROGRAM, {frame_file}, "", vormenu.first_frame};
+        std::vector<double> menu, name, curses, raw;
+        std::string error;
+        auto first = [&](const subject &who, const key_step &leave) {
+            double ms = run_dialog(who, &who == &vorname ? RIGHT : DOWN, leave, true, &error).first_frame_ms;
+            report(who.label, error);
+            error.clear();
+            return ms;
+        };
+        for (int i = 0; i < runs; i++) {
+            menu.push_back(first(vormenu, ESC));
+            curses.push_back(first(floor_curses, SPACE));
+            name.push_back(first(vorname, N));
+            raw.push_back(first(floor_raw, SPACE));
+        }
+        remove_dir(floor_dir);
+        header("First frames against the floors (exec -> first complete frame, ms)", "suite", "floor");
+        row("vormenu / curses floor", "%.2f", median(menu), median(curses));
+        row("vorname / curses floor", "%.2f", median(name), median(curses));
+        row("vormenu / raw floor (its own bytes, one write)", "%.2f", median(menu), median(raw));
+    }
+
+    // Test Mode: an answer and a move of the selector, each to its first byte.
+    {
+        const subject test = {"vortest", program("vortest"), {}, FRESH_SCORES, nullptr};
+        std::vector<double> answer, move;
+        std::string error;
+        for (int i = 0; i < runs; i++) {
+            answer_figures a = answer_and_move(test, &error);
+            report("vortest", error);
+            error.clear();
+            answer.push_back(a.answer_ms);
+            move.push_back(a.move_ms);
+        }
+        header("Test Mode: a key to the first byte of what it brings (ms)", "answer", "move");
+        row("answer -> next question / a selector move", "%.3f", median(answer), median(move));
+    }
+
+    // The passage pager against less on the same passage.
+    {
+        const subject test = {"vortest", program("vortest"), {}, FRESH_SCORES, nullptr};
+        const std::string less = LESS_PROGRAM;
+        std::vector<double> ours[4], theirs[4];
+        std::string error;
+        for (int i = 0; i < runs; i++) {
+            page_figures a = pager_pages(test, &error);
+            report("vortest pager", error);
+            error.clear();
+            page_figures b;
+            if (!less.empty()) b = less_pages(less, VOR_CONTENT_DIR "/vors01.p1", &error);
+            report("less", error);
+            error.clear();
+            double fa[4] = {a.forward_ms, a.back_ms, a.forward_writes, a.back_writes};
+            double fb[4] = {b.forward_ms, b.back_ms, b.forward_writes, b.back_writes};
+            for (int f = 0; f < 4; f++) {
+                ours[f].push_back(fa[f]);
+                theirs[f].push_back(fb[f]);
+            }
+        }
+        header("Passage pager (question 1's passage) against less on the same file", "vortest", "less");
+        row("a page forward (ms)", "%.3f", median(ours[0]), median(theirs[0]));
+        row("a page back (ms)", "%.3f", median(ours[1]), median(theirs[1]));
+        row("write calls, a page forward", "%.0f", median(ours[2]), median(theirs[2]));
+        row("write calls, a page back", "%.0f", median(ours[3]), median(theirs[3]));
     }
 
     // Peak memory of every program in normal use.
