@@ -22,11 +22,6 @@ const char *const status_texts[STATUS_CODES] = {
 
 namespace {
 
-// The most a score file can hold that the reader takes: the name line, four
-// numbers with the blanks and line ends around them, the 40 codes and a line
-// end an editor may add. Nothing past it is read, so no file can keep the
-// reader busy.
-constexpr int SCORE_FILE_BYTES = 512;
 int bytes_left;
 
 int next_char(FILE *f)
@@ -166,10 +161,9 @@ void remove_leftovers(const std::string &folder, const std::string &base)
 
 }  // namespace
 
-void read_scores(int keep)
+void read_score_stream(FILE *f, int keep)
 {
-    FILE *f = open_input_file(SCORE_FILE_NAME, "READ_SCORES");
-    bytes_left = SCORE_FILE_BYTES;
+    bytes_left = SCORE_FILE_MOST_BYTES;
     char name[24];
     if (!read_text_line(name, sizeof name, f)) fatal_error(MSG_IO_ERROR, "READ_SCORES");
     bytes_left -= static_cast<int>(strlen(name));
@@ -195,6 +189,12 @@ void read_scores(int keep)
         }
         score_found.answers = stored;
     }
+}
+
+void read_scores(int keep)
+{
+    FILE *f = open_input_file(SCORE_FILE_NAME, "READ_SCORES");
+    read_score_stream(f, keep);
     fclose(f);
 }
 

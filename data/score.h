@@ -3,6 +3,7 @@
 // one answer code per question).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 constexpr const char *SCORE_FILE_NAME = "ss_vor.dat";
@@ -58,6 +59,14 @@ enum score_fields {
 // Reads "ss_vor.dat" from the current directory into scores (fatal MSG_CANT_OPEN
 // or MSG_IO_ERROR with READ_SCORES when it is missing, is not a regular file or has no first line).
 void read_scores(int keep);
+// The same reading from a score file already open (or its bytes in memory);
+// the file is left open. It reads at most SCORE_FILE_MOST_BYTES of it.
+void read_score_stream(FILE *f, int keep);
+// The most a score file can hold that the reader takes: the name line, four
+// numbers with the blanks and line ends around them, the 40 codes and a line
+// end an editor may add. Nothing past it is read, so no file can keep the
+// reader busy.
+constexpr int SCORE_FILE_MOST_BYTES = 512;
 // Writes scores to "ss_vor.dat" whole: a
 // temporary file in the folder of the file itself (through a symbolic link,
 // which stays), flushed to disk, renamed over the old one, so that the old

@@ -2,18 +2,14 @@
 // Kept apart from the console services so that only a program that prints
 // links the printer.
 #include "kit.h"
+#include "kit/printer_notices.h"
 #include "platform/platform.h"
 
 int printer_ready()
 {
     printer_status = printer_status_byte();
-    const char *notice;
-    if (!(printer_status & PRINTER_NOT_BUSY))
-        notice = "     PRINTER BUSY";
-    else if (printer_status & PRINTER_SELECTED)
-        return 0;
-    else
-        notice = " PRINTER NOT SELECTED";
+    const char *notice = printer_status_notice(printer_status);
+    if (!notice) return 0;
     printer_notice(notice);
     return -1;
 }

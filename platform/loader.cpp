@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
-#include <sys/auxv.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,46 +22,6 @@ namespace {
 // How long a menu waits for its child to end after passing a signal on.
 constexpr int CHILD_END_MS = 2000;
 }  // namespace
-
-namespace {
-// The folder the running program's file stands in: from /proc/self/exe, or
-// where /proc is not there from the name the program was started by, made
-// absolute; "" when neither tells (the programs are then never looked for
-// anywhere else, least of all in the student's folder).
-std::string own_folder()
-{
-    std::string path;
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-        self[n] = 0;
-        path = self;
-    } else {
-        const char *started = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
-        char resolved[PATH_MAX];
-        if (started && realpath(started, resolved)) path = resolved;
-    }
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return "";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-}  // namespace
-
-const char *program_path(const char *name)
-{
-    static std::string path;
-    std::string dir = own_folder();
-    if (dir.empty()) {
-        path.clear();
-        return path.c_str();
-    }
-    std::string base = name;
-    size_t slash = base.rfind('/');
-    if (slash != std::string::npos) base.erase(0, slash + 1);
-    if (base.size() > 4 && strcasecmp(base.c_str() + base.size() - 4, ".exe") == 0) base.erase(base.size() - 4);
-    path = dir + "/" + base;
-    return path.c_str();
-}
 
 namespace {
 std::vector<std::string> environment_with_depth(int depth)

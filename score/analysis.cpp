@@ -72,14 +72,16 @@ void clear_tallies()
     for (int t = 0; t < TOPIC_TALLIES; t++) topic_questions[t] = topic_correct[t] = 0;
 }
 
+bool answered_right(int q, int code) { return is_best_answer(answer_key[q - 1]) && code == answer_key[q - 1]; }
+
+char choice_letter(int q, int choice) { return choice_set_letters[q % 2 == 0 ? 1 : 0][choice - 1]; }
+
 void tally_answers(const short answer_codes[QUESTION_COUNT])
 {
     for (int q = 0; q < QUESTION_COUNT; q++) {
         int t = question_topics[q];
         bool counted = t >= 0 && t < TOPIC_TALLIES;  // topics above 6 have no tally
-        // Only a best answer of 1 to 4 can be found: a key digit outside them
-        // never grades a skipped or unseen question as correct.
-        bool correct = is_best_answer(answer_key[q]) && answer_codes[q] == answer_key[q];
+        bool correct = answered_right(q + 1, answer_codes[q]);
         if (counted) topic_questions[t]++;
         if (correct) {
             correct_count++;
@@ -111,10 +113,10 @@ void format_topic_line(char *out, int topic)
              topic_correct[topic], topic_percent(topic));
 }
 
-void write_report(void (*sink)(const char *, size_t))
+void write_report(const char *name, void (*sink)(const char *, size_t))
 {
     send_formatted(sink, "%s%s%s", "      VOR SCIENCE - [Score & Analysis]", "\n", "\n");
-    send_formatted(sink, "%s %s%s%s", "STUDENT:", scores.student_name, "\n", "\n");
+    send_formatted(sink, "%s %s%s%s", "STUDENT:", name, "\n", "\n");
     send_formatted(sink, "%s%s", "   Total Questions      = 40", "\n");
     send_formatted(sink, "%s%2d%s", "   Questions Correct    = ", correct_count, "\n");
     send_formatted(sink, "%s%2d%s", "   Questions Incorrect  = ", QUESTION_COUNT - correct_count, "\n");

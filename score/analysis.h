@@ -23,6 +23,12 @@ extern const char *const topic_names[SHOWN_TOPICS + 1];  // 30 characters each; 
 // MSG_IO_ERROR with READ_SCORES).
 void read_key_file();
 void clear_tallies();
+// Whether answer code of question q (1-40) is its best answer: only a key
+// digit of 1 to 4 can be found, so a skipped or unseen question never is.
+bool answered_right(int q, int code);
+// The letter of choice 1-4 of question q (1-40): A-D for odd questions, F-J
+// for even ones.
+char choice_letter(int q, int choice);
 // Grades the answer codes of the score record against the key.
 void tally_answers(const short answer_codes[QUESTION_COUNT]);
 float percent_correct();         // of all questions
@@ -34,6 +40,7 @@ void format_count(char *out, int count);      // "%2d"
 void format_percent_correct(char *out);       // "%4.1f"
 void format_topic_line(char *out, int topic);  // the topic table's row of topic 1, 2 or 3
 
-// The printed report, piece by piece as the printer stream receives it: each
+// The printed report of the student named name (with its line end, as the
+// score file holds it), piece by piece as the printer stream receives it: each
 // line end as carriage return and line feed.
-void write_report(void (*sink)(const char *bytes, size_t n));
+void write_report(const char *name, void (*sink)(const char *bytes, size_t n));

@@ -242,7 +242,7 @@ TEST_F(Analysis, ReportBytes)
     for (int q : {0, 5, 10, 15, 20, 25, 30}) thirty_three[q] = '.';
     grade(KEY, TOPICS, answers_matching(thirty_three));
     printed.clear();
-    write_report(collect);
+    write_report(scores.student_name, collect);
     EXPECT_EQ(printed,
               "      VOR SCIENCE - [Score & Analysis]\r\n"
               "\r\n"
@@ -266,7 +266,7 @@ TEST_F(Analysis, ReportColumnsAndLineEnds)
     strcpy(scores.student_name, "ab\n");
     grade(KEY, TOPICS, answers_matching(std::string(40, 'x')));
     printed.clear();
-    write_report(collect);
+    write_report(scores.student_name, collect);
     EXPECT_EQ(printed.find('\f'), std::string::npos) << "no form feed";
     // every line end is CR LF, and there is no other CR or LF
     std::vector<std::string> lines;
@@ -305,7 +305,7 @@ TEST_F(Analysis, ReportOfANameWithoutLineEnd)
     strcpy(scores.student_name, "ABCDEFGHIJKLMNOPQRSTUVW");
     grade(KEY, TOPICS, std::string(40, '0'));
     printed.clear();
-    write_report(collect);
+    write_report(scores.student_name, collect);
     EXPECT_NE(printed.find("\r\nSTUDENT: ABCDEFGHIJKLMNOPQRSTUVW\r\n\r\n   Total Questions"), std::string::npos)
         << printed;
     EXPECT_NE(printed.find("   Percent Correct      =  0.0\r\n"), std::string::npos) << printed;

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     strcpy(scores.student_name, "fuzz\n");
     report_bytes = 0;
-    write_report(count_bytes);
+    write_report(scores.student_name, count_bytes);
     if (report_bytes == 0) abort();
     return 0;
 }

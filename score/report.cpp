@@ -1,5 +1,6 @@
 #include "score/report.h"
 #include "data/score.h"
+#include "platform/cp437.h"
 #include "score/analysis.h"
 
 #include <cstdio>
@@ -80,33 +81,89 @@ std::string score_file_damage()
 std::string report_page()
 {
     page.clear();
-    write_report(to_page);
+    write_report((name_as_shown() + "\n").c_str(), to_page);
     return page;
+}
+
+std::string name_as_shown()
+{
+    std::string shown;
+    for (unsigned char c : name_field()) append_utf8(shown, cp437_to_unicode[c]);
+    return shown;
+}
+
+std::string printable(const std::string &text)
+{
+    std::string out;
+    const char replacement[] = "\xEF\xBF\xBD";  // U+FFFD
+    size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            i++;
+            continue;
+        }
+        // a whole UTF-8 sequence of a character that is not a control is kept
+        int length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        char32_t u = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+        bool whole = length > 0 && i + length <= n;
+        for (int k = 1; whole && k < length; k++) {
+            unsigned char next = static_cast<unsigned char>(text[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            u = (u << 6) | (next & 0x3F);
+        }
+        bool shortest = length == 2 || (length == 3 && u >= 0x800) || (length == 4 && u >= 0x10000 && u <= 0x10FFFF);
+        if (whole && shortest && !(u >= 0x80 && u <= 0x9F) && !(u >= 0xD800 && u <= 0xDFFF)) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += replacement;
+            i++;
+        }
+    }
+    return out;
 }
 
 std::string csv_header()
 {
-    std::string line = "name,status,time left (seconds),correct";
+    std::string line = "folder,name,status,time left (seconds),correct";
     for (int t = 1; t <= SHOWN_TOPICS; t++) {
         std::string topic = topic_title(t);
         line += "," + csv_field(topic + " questions") + "," + csv_field(topic + " correct") + "," +
                 csv_field(topic + " percent");
     }
+    line += ",percent,wrong,skipped,unseen";
     for (int q = 1; q <= QUESTION_COUNT; q++) line += ",q" + std::to_string(q);
-    return line + "\n";
+    for (int q = 1; q <= QUESTION_COUNT; q++) line += ",q" + std::to_string(q) + " right";
+    return line + "\r\n";
 }
 
-std::string csv_row()
+std::string csv_row(const std::string &folder)
 {
     int status = scores.session_status;
-    std::string line = csv_field(name_field()) + ",";
+    bool tutorial = status == STATUS_TUTORIAL_IN_PROGRESS || status == STATUS_TUTORIAL_COMPLETED;
+    std::string line = csv_field(printable(folder)) + "," + csv_field(name_as_shown()) + ",";
     line += csv_field(status_written(status) ? status_texts[status] : std::to_string(status));
-    line += "," + std::to_string(scores.time_left) + "," + std::to_string(correct_count);
+    // a tutorial has no clock: its time is the full time the file was made with
+    line += "," + (tutorial ? std::string() : std::to_string(scores.time_left)) + "," + std::to_string(correct_count);
     for (int t = 1; t <= SHOWN_TOPICS; t++)
         line += "," + std::to_string(topic_questions[t]) + "," + std::to_string(topic_correct[t]) + "," +
                 formatted("%.1f", topic_percent(t));
-    for (short code : scores.answer_codes) line += "," + std::to_string(code);
-    return line + "\n";
+    int wrong = 0, skipped = 0, unseen = 0;
+    std::string letters, rights;
+    for (int q = 1; q <= QUESTION_COUNT; q++) {
+        int code = scores.answer_codes[q - 1];
+        bool right = answered_right(q, code);
+        wrong += code >= 1 && code <= 4 && !right;
+        skipped += code == ANSWER_SKIPPED;
+        unseen += code == ANSWER_UNSEEN;
+        letters += code == ANSWER_SKIPPED ? ",skip" : code >= 1 && code <= 4 ? std::string(",") + choice_letter(q, code) : ",";
+        rights += right ? ",1" : ",0";
+    }
+    line += "," + formatted("%.1f", percent_correct()) + "," + std::to_string(wrong) + "," + std::to_string(skipped) +
+            "," + std::to_string(unseen);
+    return line + letters + rights + "\r\n";
 }
 
 std::string csv_field(const std::string &text)

@@ -4,6 +4,7 @@
 #include "score/analysis.h"
 #include "data/score.h"
 #include "kit/kit.h"
+#include "kit/printer_notices.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 
@@ -101,13 +102,13 @@ void print_report()
     }
     bool printed = printer_open();
     if (printed) {
-        write_report(to_printer);
+        write_report(scores.student_name, to_printer);
         printed = printer_close();
     }
     // The spooler takes the report in a few milliseconds: without a moment's
     // pause the notice would never be seen.
     clock_sleep_ms_after(shown, PRINTING_SHOWN_MS);
-    if (!printed) printer_notice("   PRINTING FAILED");  // the spooler would not take the job
+    if (!printed) printer_notice(PRINTING_FAILED_NOTICE);  // the spooler would not take the job
     remove_window(PRINTER_WINDOW, 0);
 }
 

@@ -25,7 +25,7 @@ fail() {
 usage() {
     cat <<'EOF'
 Usage: vorscience [--workspace DIR] [--pause]
-       vorscience report [--csv] [--workspace DIR]...
+       vorscience report [--workspace DIR]... [--class-folder DIR]... [--csv] [--class] [--print]
        vorscience --help | --version
 
 Starts VOR SCIENCE, the science-reasoning practice suite, in the student's
@@ -34,9 +34,9 @@ It needs a terminal of at least 80 columns and 25 rows.
 
   --workspace DIR   work in DIR instead: its score file ss_vor.dat is the
                     student's name, answers and time left
-  report            print the student's score report (as the printed page)
-  report --csv      print it as one CSV line under a header line; with
-                    several --workspace folders, one line for each
+  report            print the student's score report (as the printed page);
+                    for a class, CSV and the class's item analysis see
+                    vorscience report --help
   --pause           when VOR SCIENCE cannot start, wait for Enter before
                     ending (the desktop entry uses it: its window would
                     close before the message could be read)
@@ -55,7 +55,7 @@ workspace=${data_home:+$data_home/vorscience}
 case ${1:-} in
 report)
     shift
-    [ -n "$workspace" ] || [[ " $* " == *" --workspace"* ]] ||
+    [ -n "$workspace" ] || [[ " $* " == *" --workspace"* || " $* " == *" --class-folder"* ]] ||
         fail "no home folder (HOME is not set): name the workspace with --workspace DIR"
     exec "$programs/vorreport" "$content" "$workspace" "$@"
     ;;
