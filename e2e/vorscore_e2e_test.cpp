@@ -680,6 +680,39 @@ TEST_F(Vorscore, F9PrintsTheReportAsOneTextJobAndTwiceAsTwoIdenticalJobs)
     ASSERT_TRUE(ends_with(LEFT_NORMALLY));
 }
 
+// The report command prints through the same printer module and spooler: the
+// class's item analysis as one text job with CR LF line ends, exactly the page
+// it writes on standard output; several students' pages as one job, each
+// exactly the page F9 prints, a form feed between them.
+TEST_F(Vorscore, TheReportCommandPrintsTheClassAndTheStudentsPages)
+{
+    ASSERT_TRUE(start_spooler());
+    for (const char *student : {"a", "b"}) {
+        fs::create_directories(dir + "/class/" + student);
+        write_file(std::string("class/") + student + "/ss_vor.dat", score_file(answers_33()));
+    }
+    const std::string report = "CUPS_SERVER=" + cups.socket() + " " VORREPORT_PROGRAM " " + dir + " " + dir +
+                               " --class-folder " + dir + "/class";
+    command_result page = run_command(report + " --class");
+    ASSERT_EQ(page.status, 0) << page.output;
+    std::string page_crlf;
+    for (char c : page.output) page_crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+
+    command_result printed = run_command(report + " --class --print");
+    EXPECT_EQ(printed.status, 0) << printed.output;
+    EXPECT_EQ(printed.output, "") << "nothing on the terminal";
+    ASSERT_TRUE(cups.wait_for_completed_jobs(1)) << cups.error;
+    EXPECT_EQ(cups.job_copy(1), page_crlf);
+    EXPECT_EQ(cups.job_type(1), "text/plain");
+    EXPECT_NE(page.output.find("   Students             =  2\n"), std::string::npos) << page.output;
+
+    printed = run_command(report + " --print");
+    EXPECT_EQ(printed.status, 0) << printed.output;
+    ASSERT_TRUE(cups.wait_for_completed_jobs(2)) << cups.error;
+    EXPECT_EQ(cups.job_copy(2), REPORT + "\f" + REPORT);
+    EXPECT_EQ(cups.jobs("all"), 2) << "one job for each command";
+}
+
 struct not_selected_case {
     const char *name;
     std::vector<std::string> queues;

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -272,6 +275,7 @@ TEST_F(Report, ControlCharactersNeverLeaveAsControls)
         {"a C1 control in UTF-8", "a\xC2\x9b" "b", "a\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
         {"a byte that is not UTF-8", "a\x9b" "b", "a\xEF\xBF\xBD" "b"},
         {"UTF-8 letters", "Jos\xC3\xA9", "Jos\xC3\xA9"},
+        {"a UTF-8 sequence cut short", "Jos\xC3", "Jos\xEF\xBF\xBD"},
     };
     for (const auto &f : folders) {
         SCOPED_TRACE(f.what);
@@ -462,17 +466,37 @@ TEST_F(Report, TheClassReportCountsTheTests)
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 41);
 }
 
-// The printer not ready: one line on standard error, nothing printed or
-// written, and the files are not even read.
+// The printer not ready: one line on standard error, the notice as the
+// suite's screen shows it, and nothing printed or written. No spooler at all
+// is no printer selected; one that takes the connection and never answers
+// (stopped) is busy.
 TEST_F(Report, PrintingWithoutAPrinterSaysSo)
 {
     workspace("ws", score_file("ANNA", "0754", 4, key_answers));
-    for (const char *args : {"--print --workspace ws", "--class --print --workspace ws"}) {
-        run(args, "key", "home", "HOME=. CUPS_SERVER=$PWD/no-spooler.sock LPDEST= PRINTER= ");
-        EXPECT_EQ(status, 1) << args;
-        EXPECT_EQ(err, "vorscience report: PRINTER NOT SELECTED\n") << args;
-        EXPECT_EQ(out, "") << args;
+    std::string silent = dir + "/silent.sock";
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    struct sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(silent.size(), sizeof addr.sun_path);
+    strcpy(addr.sun_path, silent.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 16), 0);
+    const struct {
+        const char *spooler, *args, *message;
+    } cases[] = {
+        {"no-spooler.sock", "--print --workspace ws", "PRINTER NOT SELECTED"},
+        {"no-spooler.sock", "--class --print --workspace ws", "PRINTER NOT SELECTED"},
+        {"silent.sock", "--print --workspace ws", "PRINTER BUSY"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args);
+        run(c.args, "key", "home", std::string("HOME=. CUPS_SERVER=$PWD/") + c.spooler + " ");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(err, std::string("vorscience report: ") + c.message + "\n");
+        EXPECT_EQ(out, "");
     }
+    close(listener);
 }
 
 TEST_F(Report, NothingIsEverWritten)
