@@ -27,7 +27,7 @@ int bytes_left;
 int next_char(FILE *f)
 {
     if (bytes_left <= 0) return EOF;
-    int c = getc(f);
+    int c = getc_unlocked(f);  // the programs are single-threaded
     if (c != EOF) bytes_left--;
     return c;
 }

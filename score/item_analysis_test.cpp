@@ -81,7 +81,9 @@ TEST(ItemAnalysis, TheQuestionsOfAClassOfTen)
         EXPECT_NEAR(discrimination(c, k.q), k.discrimination, 1e-9);
         EXPECT_EQ(item_flags(c, k.q), k.flags);
         EXPECT_EQ(most_chosen_wrong(c, k.q), k.most_wrong);
-        if (k.most_wrong) EXPECT_EQ(c.codes[k.q - 1][k.most_wrong], k.most_wrong_count);
+        if (k.most_wrong) {
+            EXPECT_EQ(c.codes[k.q - 1][k.most_wrong], k.most_wrong_count);
+        }
         EXPECT_EQ(c.codes[k.q - 1][ANSWER_SKIPPED], k.skipped);
         EXPECT_EQ(c.codes[k.q - 1][ANSWER_UNSEEN], k.unseen);
     }

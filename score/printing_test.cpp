@@ -7,6 +7,7 @@
 // date before either waits. The waits below allow a few times that second:
 // they tell a bounded wait from a hang, they do not measure speed.
 #include "kit/test_support.h"
+#include "testing/silent_socket.h"
 #include "testing/temp_dir.h"
 
 #include <cstring>
@@ -53,14 +54,8 @@ protected:
     void silent_spooler()
     {
         std::string path = dir + "/cups.sock";
-        listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        listener = silent_socket(path);
         ASSERT_GE(listener, 0);
-        struct sockaddr_un addr = {};
-        addr.sun_family = AF_UNIX;
-        ASSERT_LT(path.size(), sizeof addr.sun_path);
-        strcpy(addr.sun_path, path.c_str());
-        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-        ASSERT_EQ(listen(listener, 16), 0);
         fcntl(listener, F_SETFL, O_NONBLOCK);
         setenv("CUPS_SERVER", path.c_str(), 1);
     }

@@ -1,6 +1,7 @@
 // vorscience report: the page and the CSV made from score files, the messages
 // for files that are missing or damaged, and that no file is ever written.
 #include "score/report.h"
+#include "testing/silent_socket.h"
 #include "testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -473,15 +472,8 @@ TEST_F(Report, TheClassReportCountsTheTests)
 TEST_F(Report, PrintingWithoutAPrinterSaysSo)
 {
     workspace("ws", score_file("ANNA", "0754", 4, key_answers));
-    std::string silent = dir + "/silent.sock";
-    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    int listener = silent_socket(dir + "/silent.sock");
     ASSERT_GE(listener, 0);
-    struct sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    ASSERT_LT(silent.size(), sizeof addr.sun_path);
-    strcpy(addr.sun_path, silent.c_str());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    ASSERT_EQ(listen(listener, 16), 0);
     const struct {
         const char *spooler, *args, *message;
     } cases[] = {
