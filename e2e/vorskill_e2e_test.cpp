@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
     Vorskill, Figures,
     ::testing::Values(graph_case{1, {{3, "STEM"}, {13, "STEM"}}, 3},
                       graph_case{2, {{6, "RADIOACTIVE DECAY"}, {20, "Days"}}, 20},
-                      graph_case{3, {{5, "P 5"}, {15, "P 5"}}, 6}, graph_case{4, {{2, "VELOCITY"}}, 5},
+                      graph_case{3, {{5, "P  5"}, {15, "P  5"}}, 5}, graph_case{4, {{2, "VELOCITY"}}, 5},
                       graph_case{5, {{21, "REACTION TIME IN MINUTES"}}, 10}));
 
 // Started otherwise than by the menu: a message and exit status 99.

@@ -75,7 +75,8 @@ constexpr graph_label four_diagrams[] = {
 
 // ---- the skill builder ---------------------------------------------------------
 
-// 1: four diagrams A) to D) of stem cells and blood cells.
+// 1: four diagrams of stem cells and blood cells, lettered across the rows:
+// A) and B) above, C) and D) below, as the four graphs F) to J) of set 3 are.
 constexpr graph_label stem_cells[] = {
     {3, 3, "STEM"},
     {2, 12, "WBC"},
@@ -83,10 +84,10 @@ constexpr graph_label stem_cells[] = {
     {9, 5, "A)"},
     {3, 22, "WBC"},
     {2, 27, "STEM"},
-    {9, 24, "C)"},
+    {9, 24, "B)"},
     {13, 3, "STEM"},
     {13, 9, "RBC"},
-    {19, 5, "B)"},
+    {19, 5, "C)"},
     {13, 22, "WBC"},
     {13, 27, "STEM"},
     {13, 33, "WBC"},
@@ -106,28 +107,30 @@ constexpr graph_label iodine_decay[] = {
     {20, 20, "Days"},
 };
 
-// 3: four small graphs F) to J) of P against V.
+// 3: four small graphs F) to J) of P against V. Each axis title stands apart
+// from the numbers of the scales: P two cells left of the "5" of its scale, V
+// at the far end of its axis, level with it, beyond the "10" under it.
 constexpr graph_label pressure_volume[] = {
     {2, 9, "F)"},
     {3, 7, "10"},
-    {5, 6, "P 5"},
+    {5, 5, "P  5"},
     {10, 13, "5  10"},
-    {11, 14, "V"},
+    {8, 18, "V"},
     {12, 9, "H)"},
     {13, 7, "10"},
-    {15, 6, "P 5"},
+    {15, 5, "P  5"},
     {20, 13, "5  10"},
-    {21, 14, "V"},
+    {18, 18, "V"},
     {2, 24, "G)"},
     {3, 22, "10"},
-    {5, 21, "P 5"},
+    {5, 20, "P  5"},
     {10, 28, "5  10"},
-    {11, 29, "V"},
+    {8, 33, "V"},
     {12, 24, "J)"},
     {13, 22, "10"},
-    {15, 21, "P 5"},
+    {15, 20, "P  5"},
     {20, 28, "5  10"},
-    {21, 29, "V"},
+    {18, 33, "V"},
 };
 
 // 4: three panels over time, 12 columns apart.

@@ -68,8 +68,11 @@ namespace {
 
 constexpr double STEM_RADIUS = 11, BLOOD_RADIUS = 8, CELL_GAP = 2;
 
-bool cell_name(const std::string &word, blood_cell_kind &kind)
+// A cell's name is its kind ("STEM"), with a digit after it where a diagram
+// holds two cells of that kind ("STEM1", "STEM2").
+bool cell_name(std::string word, blood_cell_kind &kind)
 {
+    if (word.size() > 1 && isdigit(static_cast<unsigned char>(word.back()))) word.pop_back();
     if (word == "STEM") return kind = STEM_CELL, true;
     if (word == "RBC") return kind = RED_CELL, true;
     if (word == "G") return kind = GRANULOCYTE, true;
@@ -93,6 +96,7 @@ namespace {
 bool read_cell_arrows(const std::string &name, const std::string &description, cell_diagram &diagram,
                       std::vector<blood_cell_kind> &named, std::string &error)
 {
+    std::vector<std::string> names;  // of the cells in named
     std::string text = description;
     while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
     std::vector<std::string> clauses;
@@ -107,9 +111,9 @@ bool read_cell_arrows(const std::string &name, const std::string &description, c
             error = name + ": \"" + word + "\" is no cell (STEM, RBC, G or L)";
             return false;
         }
-        auto at = std::find(named.begin(), named.end(), kind);
-        index = static_cast<int>(at - named.begin());
-        if (at == named.end()) named.push_back(kind);
+        auto at = std::find(names.begin(), names.end(), word);
+        index = static_cast<int>(at - names.begin());
+        if (at == names.end()) names.push_back(word), named.push_back(kind);
         return true;
     };
     for (const std::string &clause : clauses) {
@@ -147,13 +151,13 @@ bool match_cell_labels(char letter, const std::string &name, const std::vector<b
         return false;
     }
     std::vector<const graph_label *> labels;
-    for (int i = 0; i < set.count; i++) {
-        const graph_label &l = set.labels[i];
-        if (top_quarter(l.row) != top_quarter(letter_label->row) ||
-            left_quarter(l.column) != left_quarter(letter_label->column) || &l == letter_label)
-            continue;
-        labels.push_back(&l);
-    }
+    auto take_quarter = [&](const graph_label &l) {
+        if (top_quarter(l.row) == top_quarter(letter_label->row) &&
+            left_quarter(l.column) == left_quarter(letter_label->column) && &l != letter_label)
+            labels.push_back(&l);
+    };
+    for (int i = 0; i < set.count; i++) take_quarter(set.labels[i]);
+    for (const graph_label &l : cell_figure_labels) take_quarter(l);
     std::sort(labels.begin(), labels.end(), [](const graph_label *a, const graph_label *b) {
         return a->row != b->row ? a->row < b->row : a->column < b->column;
     });
@@ -218,10 +222,16 @@ bool lay_out_cell_diagram(char letter, const std::string &description, cell_diag
 }
 
 const char *const cell_diagram_words[CELL_DIAGRAMS] = {
-    "STEM -> G and STEM -> L",                                  // Scientist 1: one stem cell makes both
-    "STEM -> RBC",                                              // neither G nor L
-    "L -> STEM",                                                // the wrong way round
-    "STEM -> G, and the arrow from STEM to L crossed by an X",  // Scientist 2's myeloid stem cell
+    "STEM -> G and STEM -> L",  // Scientist 1: one stem cell makes both
+    "L -> STEM",                // the wrong way round
+    "STEM -> RBC",              // neither G nor L
+    // Scientist 2: a myeloid stem cell makes G and cannot make L, which comes
+    // from a lymphoid stem cell of its own
+    "STEM1 -> G, the arrow from STEM1 to L crossed by an X, and STEM2 -> L",
+};
+
+const graph_label cell_figure_labels[CELL_FIGURE_LABELS] = {
+    {21, 27, "STEM"},  // diagram D's second stem cell, under the first
 };
 
 bool figure_cell_diagrams(cell_diagram diagrams[CELL_DIAGRAMS], std::string &error)
@@ -233,6 +243,7 @@ bool figure_cell_diagrams(cell_diagram diagrams[CELL_DIAGRAMS], std::string &err
 
 void draw_cell_diagrams(picture &p, const cell_diagram diagrams[CELL_DIAGRAMS])
 {
+    for (const graph_label &l : cell_figure_labels) cell_text(p, l.row, l.column, l.text);
     for (int d = 0; d < CELL_DIAGRAMS; d++) {
         const cell_diagram &g = diagrams[d];
         for (const blood_cell &c : g.cells) {
@@ -422,11 +433,11 @@ void draw_pv_graphs(picture &p, double k)
             },
             CYAN);
     }
-    // The units: "(atm)" under each "P 5", "(L)" after each "V".
+    // The units: "(atm)" under each "P  5", "(L)" after each "V".
     graph_label_set labels = skill_graph_labels(3);
     for (int i = 0; i < labels.count; i++) {
         const graph_label &l = labels.labels[i];
-        if (!strcmp(l.text, "P 5")) cell_text(p, l.row + 1, l.column - 2, "(atm)");
+        if (!strcmp(l.text, "P  5")) cell_text(p, l.row + 1, l.column - 2, "(atm)");
         if (!strcmp(l.text, "V")) cell_text(p, l.row, l.column + 2, "(L)");
     }
 }

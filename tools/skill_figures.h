@@ -9,6 +9,7 @@
 #pragma once
 
 #include "cga.h"
+#include "present/graph_labels.h"
 
 #include <string>
 #include <vector>
@@ -34,11 +35,17 @@ struct cell_diagram {
     std::vector<cell_arrow> arrows;
 };
 constexpr int CELL_DIAGRAMS = 4;
-// The figure's four diagrams, in words: "STEM -> G and STEM -> L", "STEM -> G,
-// and the arrow from STEM to L crossed by an X" (cells STEM, RBC, G and L). The
+// The figure's four diagrams, in words: "STEM -> G and STEM -> L", "STEM1 -> G,
+// the arrow from STEM1 to L crossed by an X, and STEM2 -> L" (cells STEM, RBC,
+// G and L; a digit after a name tells two cells of one kind apart). The
 // question names the diagrams only by their letters, so the figure alone shows
 // what each one says.
 extern const char *const cell_diagram_words[CELL_DIAGRAMS];
+// Labels the figure draws into its own pixels where the fixed labels of set 1
+// have none for a cell (diagram D's second stem cell). They take part in the
+// layout as the fixed ones do.
+constexpr int CELL_FIGURE_LABELS = 1;
+extern const graph_label cell_figure_labels[CELL_FIGURE_LABELS];
 // The four diagrams laid out from those words. Each cell is placed at its label
 // of label set 1, in the quarter of the picture of the diagram's letter ("A)"): a
 // G or an L at a WBC label, in the order the words first name them. Every label

@@ -89,20 +89,34 @@ TEST(CellDiagrams, TheFigureLaysOutItsFourDiagrams)
     EXPECT_EQ(d[0].cells[2].label_row, 8);
     ASSERT_EQ(d[0].arrows.size(), 2u);
     EXPECT_FALSE(d[0].arrows[0].crossed);
-    // B: stem cell to red cell.
-    ASSERT_EQ(d[1].cells.size(), 2u);
-    EXPECT_EQ(d[1].cells[1].kind, RED_CELL);
-    // C: the arrow runs from L to the stem cell.
-    ASSERT_EQ(d[2].arrows.size(), 1u);
-    EXPECT_EQ(d[2].cells[static_cast<size_t>(d[2].arrows[0].from)].kind, LYMPHOCYTE);
-    EXPECT_EQ(d[2].cells[static_cast<size_t>(d[2].arrows[0].to)].kind, STEM_CELL);
-    // D, Scientist 2's view: G at the left WBC label, L at the right one, its arrow crossed.
-    ASSERT_EQ(d[3].arrows.size(), 2u);
+    // Lettered across the rows, as the graphs of figure 3: B to the right of A.
+    EXPECT_LT(d[1].cells[0].label_row, 11);
+    EXPECT_GE(d[1].cells[0].label_column, 20);
+    // B: the arrow runs from L to the stem cell.
+    ASSERT_EQ(d[1].arrows.size(), 1u);
+    EXPECT_EQ(d[1].cells[static_cast<size_t>(d[1].arrows[0].from)].kind, LYMPHOCYTE);
+    EXPECT_EQ(d[1].cells[static_cast<size_t>(d[1].arrows[0].to)].kind, STEM_CELL);
+    // C: stem cell to red cell, under A.
+    ASSERT_EQ(d[2].cells.size(), 2u);
+    EXPECT_EQ(d[2].cells[1].kind, RED_CELL);
+    EXPECT_GE(d[2].cells[0].label_row, 11);
+    EXPECT_LT(d[2].cells[0].label_column, 20);
+    // D, Scientist 2's view: one stem cell makes G (the left WBC) and not L (the
+    // right one, its arrow crossed); a second stem cell, at the figure's own
+    // label under the first, makes L.
+    ASSERT_EQ(d[3].cells.size(), 4u);
+    ASSERT_EQ(d[3].arrows.size(), 3u);
     EXPECT_FALSE(d[3].arrows[0].crossed);
     EXPECT_TRUE(d[3].arrows[1].crossed);
+    EXPECT_FALSE(d[3].arrows[2].crossed);
     const blood_cell &l = d[3].cells[static_cast<size_t>(d[3].arrows[1].to)];
     EXPECT_EQ(l.kind, LYMPHOCYTE);
     EXPECT_EQ(l.label_column, 33);
+    EXPECT_EQ(d[3].arrows[2].to, d[3].arrows[1].to);
+    const blood_cell &second = d[3].cells[static_cast<size_t>(d[3].arrows[2].from)];
+    EXPECT_EQ(second.kind, STEM_CELL);
+    EXPECT_NE(d[3].arrows[2].from, d[3].arrows[1].from);
+    EXPECT_EQ(second.label_row, cell_figure_labels[0].row);
 }
 
 TEST(CellDiagrams, ChoicesThatDoNotFitTheLabelsAreRefused)
@@ -113,7 +127,8 @@ TEST(CellDiagrams, ChoicesThatDoNotFitTheLabelsAreRefused)
         char letter;
         const char *words, *message;
     } cases[] = {
-        {'B', "STEM -> G", "no WBC label"},                 // B has a stem cell and a red cell
+        {'C', "STEM -> G", "no WBC label"},                 // C has a stem cell and a red cell
+        {'B', "STEM1 -> L and STEM2 -> L", "no STEM label"}, // B has one stem cell
         {'A', "STEM -> G", "names no cell"},                // A's second WBC would stay empty
         {'C', "STEM -> MONOCYTE", "is no cell"},            // unknown cell
         {'D', "STEM gives rise to G and L", "can't read"},  // no arrow
@@ -144,9 +159,10 @@ TEST(CellDiagrams, CellsStandAtTheirLabelsAndClearOfEveryLabel)
             double top = c.label_row < 11 ? 8 : 88, bottom = c.label_row < 11 ? 87 : 175;
             EXPECT_GE(c.cy - c.r, top + 2) << g.letter << " " << name;
             EXPECT_LE(c.cy + c.r, bottom - 2) << g.letter << " " << name;
-            // clear of every label's cells
-            for (int i = 0; i < set.count; i++) {
-                const graph_label &l = set.labels[i];
+            // clear of every label's cells, the figure's own among them
+            std::vector<graph_label> labels(set.labels, set.labels + set.count);
+            labels.insert(labels.end(), cell_figure_labels, cell_figure_labels + CELL_FIGURE_LABELS);
+            for (const graph_label &l : labels) {
                 double x0 = 8 * l.column, x1 = 8 * (l.column + strlen(l.text)) - 1, y0 = 8 * l.row, y1 = y0 + 7;
                 double nx = std::fmax(x0, std::fmin(c.cx, x1)), ny = std::fmax(y0, std::fmin(c.cy, y1));
                 EXPECT_GT(std::hypot(nx - c.cx, ny - c.cy), c.r + 0.5) << g.letter << " " << name << " / " << l.text;
@@ -320,10 +336,10 @@ TEST(PressureVolume, AxesMeetTheirLabels)
     // Graphs in label order F, G, H, J: F at the top left, G right of it, H
     // under F, J under G.
     const char *names[PV_GRAPHS] = {"F)", "G)", "H)", "J)"};
-    int nth[PV_GRAPHS] = {0, 2, 1, 3};  // the order the labels "10", "P 5", "5  10" come in the set
+    int nth[PV_GRAPHS] = {0, 2, 1, 3};  // the order the labels "10", "P  5", "5  10" come in the set
     for (int g = 0; g < PV_GRAPHS; g++) {
         const graph_label *name = find_label(3, names[g]), *ten = find_label(3, "10", nth[g]),
-                          *five = find_label(3, "P 5", nth[g]), *volumes = find_label(3, "5  10", nth[g]);
+                          *five = find_label(3, "P  5", nth[g]), *volumes = find_label(3, "5  10", nth[g]);
         ASSERT_TRUE(name && ten && five && volumes) << g;
         EXPECT_EQ(pv_y(g, 10), 8 * ten->row + 3) << g;  // on the middle line of "10"
         EXPECT_GE(pv_y(g, 5), 8 * five->row + 3) << g;  // on the row of "5", at most just under its digit
@@ -335,12 +351,12 @@ TEST(PressureVolume, AxesMeetTheirLabels)
         EXPECT_LE(pv_y(g, 10) - 8 * name->row, 12) << g;                // the letter just over the top of its P axis
         EXPECT_GE(pv_y(g, 10), 8 * name->row + 8) << g;
     }
-    // The units, which the labels lack: "(atm)" under each "P 5", "(L)" after each
+    // The units, which the labels lack: "(atm)" under each "P  5", "(L)" after each
     // "V", drawn where no label stands.
     picture p{};
     draw_pv_graphs(p, 25);
     for (int g = 0; g < PV_GRAPHS; g++) {
-        const graph_label *five = find_label(3, "P 5", nth[g]), *v = find_label(3, "V", nth[g]);
+        const graph_label *five = find_label(3, "P  5", nth[g]), *v = find_label(3, "V", nth[g]);
         ASSERT_TRUE(five && v);
         int atm = 0, litres = 0;
         for (int y = 0; y < 8; y++) {
@@ -631,9 +647,7 @@ TEST(SkillPictures, FitTheGraphFormatAndLeaveTheirLabelsFree)
 {
     cell_diagram d[CELL_DIAGRAMS];
     std::string error;
-    const char *words[CELL_DIAGRAMS] = {"STEM -> G and STEM -> L", "STEM -> RBC", "L -> STEM",
-                                        "STEM -> G, and the arrow from STEM to L crossed by an X"};
-    for (int i = 0; i < CELL_DIAGRAMS; i++) ASSERT_TRUE(lay_out_cell_diagram("ABCD"[i], words[i], d[i], error));
+    ASSERT_TRUE(figure_cell_diagrams(d, error)) << error;
     picture figures[6] = {};
     draw_cell_diagrams(figures[1], d);
     decay_table decay;
