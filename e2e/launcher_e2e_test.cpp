@@ -196,3 +196,26 @@ TEST_F(Launcher, AnotherWorkspaceIsUsedAndReported)
 }
 
 }  // namespace
+
+// The report on the teacher's terminal: a planted name that would set the
+// window's title and clear the screen shows as the suite's screens show it,
+// and the page above it stays; several pages stand without a form feed
+// between them.
+TEST_F(Launcher, TheReportShowsANamesControlCharactersAsSymbols)
+{
+    fs::create_directories(dir + "/class/eve");
+    fs::create_directories(dir + "/class/max");
+    write_bytes(dir + "/class/eve/ss_vor.dat", "Eve\x1b]0;owned\x07\x1b[2J\x9b" "1m\n2100\n2100\n1\n99\n" +
+                                                   std::string(40, '0'));
+    write_bytes(dir + "/class/max/ss_vor.dat", "Max\n2100\n2100\n1\n99\n" + std::string(40, '0'));
+    session s;
+    launch l = on_terminal(40, 80);
+    l.args.insert(l.args.end(), {"report", "--class-folder", dir + "/class"});
+    ASSERT_TRUE(start_session(s, l)) << s.error;
+    ASSERT_TRUE(wait_exit(s)) << s.error;
+    ASSERT_TRUE(wait_for_text(s, "STUDENT: Max")) << screen_dump(s);
+    EXPECT_EQ(row_text(s, 0).rfind("      VOR SCIENCE - [Score & Analysis]", 0), 0u) << screen_dump(s);
+    EXPECT_EQ(row_text(s, 2).rfind("STUDENT: Eve←]0;owned•←[2J¢1m", 0), 0u) << screen_dump(s);
+    EXPECT_EQ(row_text(s, 15).rfind("      VOR SCIENCE - [Score & Analysis]", 0), 0u)
+        << "the second page right after the first\n" << screen_dump(s);
+}

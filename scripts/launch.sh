@@ -55,7 +55,7 @@ workspace=${data_home:+$data_home/vorscience}
 case ${1:-} in
 report)
     shift
-    [ -n "$workspace" ] || [[ " $* " == *" --workspace"* || " $* " == *" --class-folder"* ]] ||
+    [ -n "$workspace" ] || [[ " $* " == *" --workspace"* || " $* " == *" --class-folder"* || " $* " == *" --help "* ]] ||
         fail "no home folder (HOME is not set): name the workspace with --workspace DIR"
     exec "$programs/vorreport" "$content" "$workspace" "$@"
     ;;
