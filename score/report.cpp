@@ -143,27 +143,47 @@ std::string csv_row(const std::string &folder)
 {
     int status = scores.session_status;
     bool tutorial = status == STATUS_TUTORIAL_IN_PROGRESS || status == STATUS_TUTORIAL_COMPLETED;
-    std::string line = csv_field(printable(folder)) + "," + csv_field(name_as_shown()) + ",";
-    line += csv_field(status_written(status) ? status_texts[status] : std::to_string(status));
+    std::string line;
+    line.reserve(400);
+    auto add = [&line](const std::string &field) {
+        line += ',';
+        line += field;
+    };
+    line += csv_field(printable(folder));
+    add(csv_field(name_as_shown()));
+    add(csv_field(status_written(status) ? status_texts[status] : std::to_string(status)));
     // a tutorial has no clock: its time is the full time the file was made with
-    line += "," + (tutorial ? std::string() : std::to_string(scores.time_left)) + "," + std::to_string(correct_count);
-    for (int t = 1; t <= SHOWN_TOPICS; t++)
-        line += "," + std::to_string(topic_questions[t]) + "," + std::to_string(topic_correct[t]) + "," +
-                formatted("%.1f", topic_percent(t));
+    add(tutorial ? std::string() : std::to_string(scores.time_left));
+    add(std::to_string(correct_count));
+    for (int t = 1; t <= SHOWN_TOPICS; t++) {
+        add(std::to_string(topic_questions[t]));
+        add(std::to_string(topic_correct[t]));
+        add(formatted("%.1f", topic_percent(t)));
+    }
     int wrong = 0, skipped = 0, unseen = 0;
-    std::string letters, rights;
+    char letters[QUESTION_COUNT * 5 + 1], rights[QUESTION_COUNT * 2 + 1];
+    int n = 0;
     for (int q = 1; q <= QUESTION_COUNT; q++) {
         int code = scores.answer_codes[q - 1];
         bool right = answered_right(q, code);
         wrong += code >= 1 && code <= 4 && !right;
         skipped += code == ANSWER_SKIPPED;
         unseen += code == ANSWER_UNSEEN;
-        letters += code == ANSWER_SKIPPED ? ",skip" : code >= 1 && code <= 4 ? std::string(",") + choice_letter(q, code) : ",";
-        rights += right ? ",1" : ",0";
+        letters[n++] = ',';
+        if (code == ANSWER_SKIPPED)
+            for (char c : {'s', 'k', 'i', 'p'}) letters[n++] = c;
+        else if (code >= 1 && code <= 4)
+            letters[n++] = choice_letter(q, code);
+        rights[2 * (q - 1)] = ',';
+        rights[2 * (q - 1) + 1] = right ? '1' : '0';
     }
-    line += "," + formatted("%.1f", percent_correct()) + "," + std::to_string(wrong) + "," + std::to_string(skipped) +
-            "," + std::to_string(unseen);
-    return line + letters + rights + "\r\n";
+    add(formatted("%.1f", percent_correct()));
+    add(std::to_string(wrong));
+    add(std::to_string(skipped));
+    add(std::to_string(unseen));
+    line.append(letters, static_cast<size_t>(n));
+    line.append(rights, sizeof rights - 1);
+    return line + "\r\n";
 }
 
 std::string csv_field(const std::string &text)
