@@ -30,7 +30,7 @@ const reader readers[] = {
     {"vors01.p1", "PAR_FILE", [] { load_passage_file(passage_table, "vors01.p1"); }},
     {"vor_s.hlp", "HELP_FILE", [] { load_help_file("vor_s.hlp", help_table); }},
     {SCORE_FILE_NAME, "READ_SCORES", [] { read_scores(KEEP_ALL); }},
-    {KEY_FILE_NAME, "READ_SCORES", [] { read_key_file(); }},
+    {KEY_FILE_NAME, "KEY_FILE", [] { read_key_file(); }},
     {LOGO_FILE_NAME, "DISPLAY", [] { show_logo(); }},
     {"vors01.g2", "LOAD_GRAPH", [] { load_graph_picture("vors01.g2"); }},
 };

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 score_record scores;
-score_file_found score_found;
 const char *const status_texts[STATUS_CODES] = {
     "No options in progress", "Test Mode in progress", " ", " ", "Test Mode completed",
     "Tutorial Mode in progress", " ", " ", "Tutorial Mode completed",
@@ -161,6 +160,87 @@ void remove_leftovers(const std::string &folder, const std::string &base)
 
 }  // namespace
 
+namespace {
+
+bool status_written(int status)
+{
+    return status == STATUS_NONE || status == STATUS_TEST_IN_PROGRESS || status == STATUS_TEST_COMPLETED ||
+           status == STATUS_TUTORIAL_IN_PROGRESS || status == STATUS_TUTORIAL_COMPLETED;
+}
+
+bool code_written(char c) { return (c >= '0' && c <= '4') || c == '0' + ANSWER_SKIPPED; }
+
+// A line end at bytes[at]: its length (LF, or CR LF), else 0.
+size_t line_end_at(const std::string &bytes, size_t at)
+{
+    if (bytes.compare(at, 1, "\n") == 0) return 1;
+    if (bytes.compare(at, 2, "\r\n") == 0) return 2;
+    return 0;
+}
+
+// A number line as the programs write it, from bytes[*at]: digits and the
+// line end straight after them. Moves *at past it; false when it is not one.
+bool number_line(const std::string &bytes, size_t *at, long *value)
+{
+    size_t i = *at;
+    *value = 0;
+    while (i < bytes.size() && i - *at < 6 && bytes[i] >= '0' && bytes[i] <= '9') *value = *value * 10 + (bytes[i++] - '0');
+    size_t end = line_end_at(bytes, i);
+    if (i == *at || end == 0) return false;
+    *at = i + end;
+    return true;
+}
+
+}  // namespace
+
+std::string score_file_damage(const std::string &bytes)
+{
+    char why[112];
+    size_t name_end = bytes.find('\n');
+    size_t name_length = name_end == std::string::npos ? bytes.size() : name_end;
+    if (name_length > 0 && bytes[name_length - 1] == '\r') name_length--;
+    if (name_end == std::string::npos || name_length > SCORE_NAME_CHARS)
+        return "its first line, the name, has no line end within " + std::to_string(SCORE_NAME_CHARS) + " characters";
+    if (bytes.find('\0') < name_end) return "its name holds a zero byte";
+    const char *const lines[4] = {"time left", "time left", "session status", "spare number"};
+    long numbers[4];
+    size_t at = name_end + 1;
+    for (int i = 0; i < 4; i++)
+        if (!number_line(bytes, &at, &numbers[i])) {
+            snprintf(why, sizeof why, "line %d, the %s, is not a number on a line of its own", i + 2, lines[i]);
+            return why;
+        }
+    if (numbers[0] > FULL_TEST_TIME) {
+        snprintf(why, sizeof why, "its time left %ld is more than the %d seconds of the test", numbers[0], FULL_TEST_TIME);
+        return why;
+    }
+    if (numbers[1] != numbers[0]) {
+        snprintf(why, sizeof why, "its two time lines differ (%ld and %ld)", numbers[0], numbers[1]);
+        return why;
+    }
+    if (!status_written(static_cast<int>(numbers[2]))) {
+        snprintf(why, sizeof why, "its session status %ld is none that the programs write", numbers[2]);
+        return why;
+    }
+    if (numbers[3] > 99) {
+        snprintf(why, sizeof why, "its spare number %ld has more than two digits", numbers[3]);
+        return why;
+    }
+    // The answer codes: up to 40 of them, and where there are fewer (a file of
+    // an older start), at most a line end after them.
+    size_t codes = 0;
+    while (codes < QUESTION_COUNT && at + codes < bytes.size() && code_written(bytes[at + codes])) codes++;
+    if (codes == QUESTION_COUNT || at + codes == bytes.size()) return "";
+    size_t end = line_end_at(bytes, at + codes);
+    if (end && at + codes + end == bytes.size()) return "";
+    unsigned char c = static_cast<unsigned char>(bytes[at + codes]);
+    if (c >= 32 && c < 127)
+        snprintf(why, sizeof why, "the answer code '%c' of question %zu is none that the programs write", c, codes + 1);
+    else
+        snprintf(why, sizeof why, "the answer code of question %zu is byte %d, none that the programs write", codes + 1, c);
+    return why;
+}
+
 void read_score_stream(FILE *f, int keep)
 {
     bytes_left = SCORE_FILE_MOST_BYTES;
@@ -169,11 +249,10 @@ void read_score_stream(FILE *f, int keep)
     bytes_left -= static_cast<int>(strlen(name));
     memcpy(scores.student_name, name, sizeof name);
     short discard;
-    score_found = {};
-    score_found.numbers += read_number(f, (keep & KEEP_TIME) ? &scores.time_left : &discard, true);
-    score_found.numbers += read_number(f, (keep & KEEP_TIME) ? &scores.time_left : &discard, true);
-    score_found.numbers += read_number(f, (keep & KEEP_STATUS) ? &scores.session_status : &discard, true);
-    score_found.numbers += read_number(f, (keep & KEEP_RESERVED) ? &scores.reserved_code : &discard, true);
+    read_number(f, (keep & KEEP_TIME) ? &scores.time_left : &discard, true);
+    read_number(f, (keep & KEEP_TIME) ? &scores.time_left : &discard, true);
+    read_number(f, (keep & KEEP_STATUS) ? &scores.session_status : &discard, true);
+    read_number(f, (keep & KEEP_RESERVED) ? &scores.reserved_code : &discard, true);
     if (keep & KEEP_ANSWERS) {
         int c = next_char(f);  // the line end after the fifth line
         if (c == '\r') {
@@ -181,19 +260,19 @@ void read_score_stream(FILE *f, int keep)
             if (d != '\n') give_back(d, f);
         }
         // only the first 40 characters are codes; what follows is not read
-        int stored = 0;
-        for (; stored < QUESTION_COUNT && (c = next_char(f)) != EOF; stored++) {
-            bool digit = c >= '0' && c <= '9';
-            scores.answer_codes[stored] = static_cast<short>(digit ? c - '0' : 0);
-            score_found.stray_answers += !digit;
-        }
-        score_found.answers = stored;
+        for (int stored = 0; stored < QUESTION_COUNT && (c = next_char(f)) != EOF; stored++)
+            scores.answer_codes[stored] = static_cast<short>(c >= '0' && c <= '9' ? c - '0' : 0);
     }
 }
 
 void read_scores(int keep)
 {
     FILE *f = open_input_file(SCORE_FILE_NAME, "READ_SCORES");
+    // the file as far as the reader takes it, judged before anything of it is kept
+    std::string bytes(SCORE_FILE_MOST_BYTES, '\0');
+    bytes.resize(fread(&bytes[0], 1, bytes.size(), f));
+    if (bytes.empty() || !score_file_damage(bytes).empty()) fatal_error(MSG_IO_ERROR, "READ_SCORES");
+    rewind(f);
     read_score_stream(f, keep);
     fclose(f);
 }

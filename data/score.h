@@ -32,16 +32,6 @@ struct score_record {
 
 extern score_record scores;
 
-// What the last read_scores found of the file's layout, for a reader that
-// wants to tell a damaged file from a whole one (the programs themselves take
-// whatever is there).
-struct score_file_found {
-    int numbers;          // of the four number lines, how many held a number
-    int answers;          // answer characters stored (at most 40)
-    int stray_answers;    // of them, characters that are not digits
-};
-extern score_file_found score_found;
-
 // The main menu's text for each session status (a single blank for the codes
 // that are never written).
 constexpr int STATUS_CODES = 9;
@@ -56,12 +46,23 @@ enum score_fields {
     KEEP_ALL = 15,
 };
 
+constexpr int SCORE_NAME_CHARS = 22;  // the longest name line, without its line end
+
 // Reads "ss_vor.dat" from the current directory into scores (fatal MSG_CANT_OPEN
-// or MSG_IO_ERROR with READ_SCORES when it is missing, is not a regular file or has no first line).
+// or MSG_IO_ERROR with READ_SCORES when it is missing, is not a regular file,
+// is empty or is damaged: see score_file_damage).
 void read_scores(int keep);
-// The same reading from a score file already open (or its bytes in memory);
-// the file is left open. It reads at most SCORE_FILE_MOST_BYTES of it.
+// The same reading from a score file already open (or its bytes in memory),
+// of a file found sound; the file is left open. It reads at most
+// SCORE_FILE_MOST_BYTES of it.
 void read_score_stream(FILE *f, int keep);
+// What keeps bytes (a score file, or as much of it as the reader takes) from
+// being a file the programs write or wrote: a name line without its line end,
+// a number line that is no number ended by a line end, a time beyond the
+// test's, two time lines that differ, a status or an answer code the programs
+// never write. Fewer than 40 codes, and a line end after them, are sound.
+// "" when nothing does.
+std::string score_file_damage(const std::string &bytes);
 // The most a score file can hold that the reader takes: the name line, four
 // numbers with the blanks and line ends around them, the 40 codes and a line
 // end an editor may add. Nothing past it is read, so no file can keep the

@@ -1,4 +1,5 @@
-// Fuzz target: the score file reader on any bytes.
+// Fuzz target: the score file reader on any bytes: a damaged file refused,
+// a sound one read into no more than the programs write.
 #include "data/score.h"
 #include "kit/kit.h"
 #include "testing/temp_dir.h"
@@ -21,9 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fwrite(data, 1, size, f);
     fclose(f);
     memset(&scores, 0, sizeof scores);
+    // a damaged file stops the program; a sound one holds only what the
+    // programs write
+    if (!score_file_damage(std::string(reinterpret_cast<const char *>(data), size)).empty()) return 0;
     read_scores(KEEP_ALL);
     if (!memchr(scores.student_name, 0, sizeof scores.student_name)) abort();
+    if (scores.time_left < 0 || scores.time_left > FULL_TEST_TIME) abort();
     for (short code : scores.answer_codes)
-        if (code < 0 || code > 9) abort();
+        if (code < 0 || (code > 4 && code != ANSWER_SKIPPED)) abort();
     return 0;
 }

@@ -152,9 +152,12 @@ TEST_F(ScoreFile, ReaderTolerance)
         {"line end after the codes", "ab\n0100\n0100\n4\n99\n" + std::string(40, '3') + "\n", "ab\n", 100, 4,
          std::string(40, '3')},
         {"only ten codes", "ab\n0100\n0100\n1\n99\n1234123412", "ab\n", 100, 1, "1234123412" + std::string(30, '0')},
-        {"non-digits read as 0", "ab\n0100\n0100\n1\n99\n1x3-" + std::string(36, '9'), "ab\n", 100, 1,
-         "1030" + std::string(36, '9')},
-        {"line 3 wins over line 2", "ab\n0100\n0042\n5\n99\n", "ab\n", 42, 5, forty_zeros},
+        {"ten codes and a line end", "ab\r\n0100\r\n0100\r\n1\r\n99\r\n9234123412\r\n", "ab\n", 100, 1,
+         "9234123412" + std::string(30, '0')},
+        {"no codes yet", "ab\n0000\n0000\n5\n99\n", "ab\n", 0, 5, forty_zeros},
+        {"anything after the fortieth code", "ab\n0100\n0100\n4\n99\n" + std::string(40, '9') + "x\n?", "ab\n", 100,
+         4, std::string(40, '9')},
+        {"an empty name, short numbers", "\n7\n7\n8\n0\n4", "\n", 7, 8, "4" + std::string(39, '0')},
     };
     for (const reader_case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,14 +207,69 @@ TEST_F(ScoreFile, EachProgramKeepsOnlyItsFields)
     EXPECT_EQ(scores.time_left, -5);
 }
 
-TEST_F(ScoreFile, ANonNumericFieldKeepsItsValue)
+// A file the programs could not have written is refused, whatever program
+// reads it.
+TEST_F(ScoreFile, AFileTheProgramsCouldNotHaveWrittenIsRefused)
 {
-    write_file("ab\nxx\n");
-    scores.time_left = 321;
-    scores.session_status = 5;
-    read_scores(KEEP_ALL);
-    EXPECT_EQ(scores.time_left, 321);
-    EXPECT_EQ(scores.session_status, 5);
+    const std::string codes = "1234912349" + std::string(30, '0');
+    const struct {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"a name of 23 characters", std::string(23, 'N') + "\n2100\n2100\n0\n99\n" + codes},
+        {"a name line without its line end", "Ann Lee"},
+        {"a zero byte in the name", std::string("Ann\0Lee\n2100\n2100\n0\n99\n", 26) + codes},
+        {"letters for the time", "ab\nxx\n2100\n0\n99\n" + codes},
+        {"a negative time", "ab\n-001\n-001\n1\n99\n" + codes},
+        {"more time than the test has", "ab\n2101\n2101\n1\n99\n" + codes},
+        {"two times that differ", "ab\n0100\n0042\n5\n99\n" + codes},
+        {"a blank before a number", "ab\n2100\n 2100\n1\n99\n" + codes},
+        {"the numbers on one line", "ab\n2100 2100 1 99\n" + codes},
+        {"the spare number's line end missing", "ab\n2100\n2100\n1\n99" + codes},
+        {"status 3, never written", "ab\n2100\n2100\n3\n99\n" + codes},
+        {"status 6, never written", "ab\n2100\n2100\n6\n99\n" + codes},
+        {"status 14", "ab\n2100\n2100\n14\n99\n" + codes},
+        {"a spare number of three digits", "ab\n2100\n2100\n1\n100\n" + codes},
+        {"answer code 5", "ab\n2100\n2100\n1\n99\n5" + codes.substr(1)},
+        {"answer code 8 last", "ab\n2100\n2100\n4\n99\n" + codes.substr(0, 39) + "8"},
+        {"a letter among the codes", "ab\n2100\n2100\n1\n99\n12x4"},
+        {"something after the line end of short codes", "ab\n2100\n2100\n1\n99\n1234\n1"},
+    };
+    for (const auto &c : cases) EXPECT_NE(score_file_damage(c.bytes), "") << c.what;
+    // 300 bytes of noise, as from a disk that failed
+    std::string noise;
+    unsigned state = 12345;
+    for (int i = 0; i < 300; i++) noise += static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+    EXPECT_NE(score_file_damage(noise), "");
+    // every program stops on one, with the score file's own word
+    write_file(noise);
+    EXPECT_FATAL(read_scores(KEEP_STATUS), MSG_IO_ERROR, "READ_SCORES");
+    write_file(cases[4].bytes);
+    EXPECT_FATAL(read_scores(KEEP_ANSWERS), MSG_IO_ERROR, "READ_SCORES");
+    write_file(cases[10].bytes);
+    EXPECT_FATAL(read_scores(KEEP_ALL), MSG_IO_ERROR, "READ_SCORES");
+}
+
+// A file cut short anywhere before its answer codes is damaged; one cut among
+// its codes is a file with fewer codes, read as one.
+TEST_F(ScoreFile, AFileCutShortIsRefusedUnlessOnlyCodesAreMissing)
+{
+    const std::string head = "Ann Lee\n1234\n1234\n1\n99\n", codes = "1234912349" + std::string(30, '0');
+    const std::string whole = head + codes;
+    for (size_t n = 1; n <= whole.size(); n++) {
+        SCOPED_TRACE(n);
+        std::string damage = score_file_damage(whole.substr(0, n));
+        if (n < head.size()) {
+            EXPECT_NE(damage, "");
+            continue;
+        }
+        EXPECT_EQ(damage, "");
+        write_file(whole.substr(0, n));
+        memset(&scores, 0, sizeof scores);
+        read_scores(KEEP_ALL);
+        EXPECT_EQ(scores.time_left, 1234);
+        EXPECT_EQ(this->codes(), codes.substr(0, n - head.size()) + std::string(whole.size() - n, '0'));
+    }
 }
 
 TEST_F(ScoreFile, MissingOrEmptyFileIsFatal)

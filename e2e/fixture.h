@@ -33,6 +33,15 @@ inline std::string read_bytes(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// n bytes of noise, the same for the same seed: a file as a failing disk or a
+// stray write leaves it.
+inline std::string noise(size_t n, unsigned seed)
+{
+    std::string bytes;
+    for (size_t i = 0; i < n; i++) bytes += static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+    return bytes;
+}
+
 // The names of the entries of a directory.
 inline std::set<std::string> file_names(const std::string &dir)
 {

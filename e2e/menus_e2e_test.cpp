@@ -564,9 +564,7 @@ INSTANTIATE_TEST_SUITE_P(
     Menus, MenuForStatus,
     ::testing::Values(status_case{"status_0_no_options_in_progress", 0}, status_case{"status_1_test_in_progress", 1},
                       status_case{"status_4_test_completed", 4}, status_case{"status_5_tutorial_in_progress", 5},
-                      status_case{"status_8_tutorial_completed", 8}, status_case{"status_2_without_text", 2},
-                      status_case{"status_3_without_text", 3}, status_case{"status_6_without_text", 6},
-                      status_case{"status_7_without_text", 7}, status_case{"status_9_beyond_the_table", 9}),
+                      status_case{"status_8_tutorial_completed", 8}),
     [](const ::testing::TestParamInfo<status_case> &info) { return std::string(info.param.name); });
 
 struct name_case {
@@ -686,7 +684,6 @@ INSTANTIATE_TEST_SUITE_P(
         idle_case{"status_1_b_c_d", 1, {typed("b"), typed("c"), typed("d"), typed("C")}, "a", "vortest"},
         idle_case{"status_5_a_b_d", 5, {typed("a"), typed("b"), typed("d")}, "c", "vortutor"},
         idle_case{"status_8_a_c", 8, {typed("a"), typed("c"), typed("A")}, "d", "vorscore"},
-        idle_case{"status_2_b_d", 2, {typed("b"), typed("d")}, "c", "vortutor"},
         idle_case{"letters_beyond_f_and_digits", 0, {typed("g"), typed("x"), typed("z"), typed("1"), typed("-")}, "a",
                   "vortest"},
         idle_case{"other_keys", 0, {TAB, LEFT, RIGHT, HOME, END, PGUP, PGDN, F2, BACKSPACE}, "a", "vortest"}),
@@ -753,8 +750,6 @@ INSTANTIATE_TEST_SUITE_P(
         start_case{"e_starts_name_entry", 4, {typed("e")}, "vorname", "0", "Priya Raman", 157},
         start_case{"capital_E", 1, {typed("E")}, "vorname", "0", "Tomas Eriksen", 0},
         start_case{"status_5_e_name_entry_left_without_change", 5, {typed("e")}, "vorname", nullptr, nullptr, 157},
-        start_case{"status_2_offers_A", 2, {typed("a")}, "vortest", "1", nullptr, 0},
-        start_case{"status_9_offers_C", 9, {typed("c")}, "vortutor", "5", nullptr, 0},
         start_case{"Enter_on_A", 0, {ENTER}, "vortest", "1", nullptr, 0},
         start_case{"Down_Enter_on_C", 0, {DOWN, ENTER}, "vortutor", "5", nullptr, 0},
         start_case{"Space_Space_Enter_on_E", 0, {SPACE, SPACE, ENTER}, "vorname", "0", "Ola Nordmann", 0},
@@ -1063,6 +1058,15 @@ const char CANT_OPEN_SCORES[] = "ERROR : can't open file READ_SCORES";
 const char EMPTY_SCORES[] = "ERROR : I/O error READ_SCORES";
 const char CANT_OPEN_HELP[] = "ERROR : can't open file HELP_FILE";
 const std::string GOOD_SCORES = score_file(NAME, "0");
+// Score files the programs could not have written: a status none of them
+// writes, noise, a fresh file cut after 20 bytes (in its time lines).
+const std::string STATUS_3_SCORES = score_file(NAME, "3"), STATUS_9_SCORES = score_file(NAME, "9");
+const std::string NOISE_SCORES = [] {  // passed as text: without zero bytes
+    std::string bytes = noise(300, 3);
+    for (char &c : bytes) c = c ? c : 1;
+    return bytes;
+}();
+const std::string CUT_SCORES = score_file("NEW STUDENT", "0").substr(0, 20);
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, MissingFile,
@@ -1077,6 +1081,14 @@ INSTANTIATE_TEST_SUITE_P(
                           CANT_OPEN_SCORES},
         missing_file_case{"vorstart_with_empty_score_file_after_the_title", "vorstart", "vt100", "", true, true,
                           EMPTY_SCORES},
+        missing_file_case{"vormenu_with_status_3", "vormenu", "xterm-256color", STATUS_3_SCORES.c_str(), true, false,
+                          EMPTY_SCORES},
+        missing_file_case{"vormenu_with_a_score_file_of_noise", "vormenu", "xterm-256color", NOISE_SCORES.c_str(), true,
+                          false, EMPTY_SCORES},
+        missing_file_case{"vorstart_with_status_9_after_the_title", "vorstart", "vt100", STATUS_9_SCORES.c_str(), true,
+                          true, EMPTY_SCORES},
+        missing_file_case{"vorstart_with_a_score_file_cut_short_after_the_title", "vorstart", "vt100",
+                          CUT_SCORES.c_str(), true, true, EMPTY_SCORES},
         missing_file_case{"vorstart_without_help_file", "vorstart", "vt100", GOOD_SCORES.c_str(), false, false,
                           CANT_OPEN_HELP},
         missing_file_case{"vorskmnu_without_help_file", "vorskmnu", "xterm-256color", GOOD_SCORES.c_str(), false, false,

@@ -601,23 +601,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "100.0 ",
                      {"  Data Representation                 20        20      100.0     ",
                       "  Research Summaries                  20        20      100.0     ",
-                      "  Conflicting Viewpoints               0         0        0.0     "}},
-        // a line end between the answers and the topics moves every topic one on
-        figures_case{"a_line_end_between_the_groups",
-                     "key\n" + KEY + "\n" + TOPICS + "\n",
-                     KEY,
-                     "40 ",
-                     " 0 ",
-                     "100.0 ",
-                     {"  Data Representation                 15        15      100.0     ",
-                      "  Research Summaries                  17        17      100.0     ",
-                      "  Conflicting Viewpoints               7         7      100.0     "}}),
+                      "  Conflicting Viewpoints               0         0        0.0     "}}),
     [](const ::testing::TestParamInfo<figures_case> &info) { return std::string(info.param.name); });
 
 struct fatal_case {
     const char *name;
     const char *missing;  // a file taken away, or
-    const char *empty;    // a file left empty
+    const char *written;  // a file written with these bytes
+    std::string bytes;
     const char *message;
 };
 void PrintTo(const fatal_case &c, std::ostream *os) { *os << c.name; }
@@ -628,7 +619,7 @@ TEST_P(Fatal, StopsWithTheMessage)
 {
     const fatal_case &c = GetParam();
     if (c.missing) fs::remove(dir + "/" + c.missing);
-    if (c.empty) write_file(c.empty, "");
+    if (c.written) write_file(c.written, c.bytes);
     ASSERT_TRUE(start({}, 30));
     ASSERT_TRUE(ends_with(FAILED));
     frame f = capture(s);
@@ -639,10 +630,17 @@ TEST_P(Fatal, StopsWithTheMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Vorscore, Fatal,
-    ::testing::Values(fatal_case{"no_key_file", "as_vor.dat", nullptr, "can't open file READ_SCORES"},
-                      fatal_case{"empty_key_file", nullptr, "as_vor.dat", "I/O error READ_SCORES"},
-                      fatal_case{"no_score_file", "ss_vor.dat", nullptr, "can't open file READ_SCORES"},
-                      fatal_case{"no_help_file", "vor_ss.hlp", nullptr, "can't open file HELP_FILE"}),
+    ::testing::Values(fatal_case{"no_key_file", "as_vor.dat", nullptr, "", "can't open file KEY_FILE"},
+                      fatal_case{"empty_key_file", nullptr, "as_vor.dat", "", "I/O error KEY_FILE"},
+                      // damaged keys would grade silently: 0 of 40, or a few
+                      fatal_case{"a_key_of_noise", nullptr, "as_vor.dat", noise(300, 7), "I/O error KEY_FILE"},
+                      fatal_case{"a_key_cut_among_the_answers", nullptr, "as_vor.dat", "key\n" + KEY.substr(0, 30),
+                                 "I/O error KEY_FILE"},
+                      fatal_case{"a_line_end_between_the_answers_and_the_topics", nullptr, "as_vor.dat",
+                                 "key\n" + KEY + "\n" + TOPICS + "\n", "I/O error KEY_FILE"},
+                      fatal_case{"no_score_file", "ss_vor.dat", nullptr, "", "can't open file READ_SCORES"},
+                      fatal_case{"a_score_file_of_noise", nullptr, "ss_vor.dat", noise(300, 11), "I/O error READ_SCORES"},
+                      fatal_case{"no_help_file", "vor_ss.hlp", nullptr, "", "can't open file HELP_FILE"}),
     [](const ::testing::TestParamInfo<fatal_case> &info) { return std::string(info.param.name); });
 
 // ---- printing ----------------------------------------------------------------------------

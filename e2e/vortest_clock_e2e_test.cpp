@@ -137,7 +137,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(status_case{"nothing_answered", codes(""), 1, {}, 1, false, 0, 0, 0},
                       status_case{"codes_1_9_4", codes("194"), 4, {}, 4, false, 3, 2, 1},
                       status_case{"codes_1_2_9_9", codes("1299"), 5, {}, 5, false, 4, 2, 2},
-                      status_case{"code_5_counts_as_answered", codes("59"), 3, {}, 3, false, 2, 1, 1},
                       status_case{"after_answering_and_skipping_here", codes(""), 1, {typed("b"), typed("s")}, 3, false, 2,
                                   1, 1},
                       status_case{"all_but_question_40", P39 + "0", 40, {}, 40, false, 39, 32, 7},

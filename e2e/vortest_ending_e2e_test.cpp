@@ -113,10 +113,10 @@ TEST_P(DamagedFiles, StopWithTheMessage23TimesAndExit99)
 {
     const damage_case &c = GetParam();
     write_scores(FULL_TIME, c.answer_codes);
+    c.damage(*this);
     age_score_file();
     const std::string before = read_file("ss_vor.dat");
     file_identity was = identity(path("ss_vor.dat"));
-    c.damage(*this);
     ASSERT_TRUE(start());
     if (!c.keys.empty()) {
         ASSERT_TRUE(intro());
@@ -141,6 +141,7 @@ TEST_P(DamagedFiles, StopWithTheMessage23TimesAndExit99)
 const char IO_ERROR_READ_FILE[] = "ERROR : I/O error READ_FILE";
 const char CANT_OPEN_READ_FILE[] = "ERROR : can't open file READ_FILE";
 const char CANT_OPEN_PAR_FILE[] = "ERROR : can't open file PAR_FILE";
+const char IO_ERROR_READ_SCORES[] = "ERROR : I/O error READ_SCORES";
 
 INSTANTIATE_TEST_SUITE_P(
     Vortest, DamagedFiles,
@@ -175,7 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
         damage_case{"missing_passage_file", [](Vortest &t) { fs::remove(t.path(passage_file_name(t.header(1, PASSAGE_NUMBER)))); },
                     codes(""), {SPACE}, CANT_OPEN_PAR_FILE},
         damage_case{"missing_help_file", [](Vortest &t) { fs::remove(t.path("vor_s.hlp")); }, codes(""), {},
-                    "ERROR : can't open file HELP_FILE"}),
+                    "ERROR : can't open file HELP_FILE"},
+        // score files the programs could not have written: never a test at 0:00
+        // marked completed, or one of 3:29
+        damage_case{"score_file_of_noise", [](Vortest &t) { t.write_file("ss_vor.dat", noise(300, 5)); }, codes(""), {},
+                    IO_ERROR_READ_SCORES},
+        damage_case{"score_file_cut_after_20_bytes",
+                    [](Vortest &t) { t.write_file("ss_vor.dat", score_file(FULL_TIME, 0, codes(""), "NEW STUDENT").substr(0, 20)); },
+                    codes(""), {}, IO_ERROR_READ_SCORES},
+        damage_case{"score_file_with_answer_code_5", [](Vortest &) {}, codes("59"), {}, IO_ERROR_READ_SCORES},
+        damage_case{"score_file_with_status_7", [](Vortest &t) { t.write_scores(FULL_TIME, codes("1"), 7); }, codes(""),
+                    {}, IO_ERROR_READ_SCORES}),
     case_name<damage_case>);
 
 // ---- a signal while the program is busy elsewhere ---------------------------------------

@@ -196,7 +196,7 @@ TEST_P(CompletedTest, IntroductionThenTestCompletedAndTheFileUntouched)
 INSTANTIATE_TEST_SUITE_P(Vortest, CompletedTest,
                          ::testing::Values(completed_case{"all_answered", P39 + "4"},
                                            completed_case{"all_skipped", std::string(40, '9')},
-                                           completed_case{"tutorial_answers", std::string(40, '5')}),
+                                           completed_case{"tutorial_answers", "1234432112344321123443211234432112344321"}),
                          case_name<completed_case>);
 
 // ---- answering ---------------------------------------------------------------------------

@@ -44,16 +44,46 @@ void send_formatted(void (*sink)(const char *, size_t), const char *format, ...)
 
 }  // namespace
 
+std::string key_file_damage(const std::string &bytes)
+{
+    char why[112];
+    // line 1 as the reader takes it: at most 23 characters with its line end
+    size_t line_end = bytes.find('\n');
+    size_t first = line_end == std::string::npos ? bytes.size() : line_end;
+    if (first > 0 && bytes[first - 1] == '\r') first--;
+    if (line_end == std::string::npos || first >= KEY_FIRST_LINE)
+        return "its first line has no line end within " + std::to_string(KEY_FIRST_LINE - 1) + " characters";
+    std::string digits = bytes.substr(line_end + 1, KEY_ENTRIES);
+    for (size_t i = 0; i < digits.size(); i++) {
+        bool answer = i < QUESTION_COUNT;
+        char c = digits[i];
+        if (answer ? c >= '1' && c <= '4' : c >= '1' && c <= '0' + SHOWN_TOPICS) continue;
+        snprintf(why, sizeof why, "character %zu after line 1 is no %s of question %zu (1 to %d)", i + 1,
+                 answer ? "best answer" : "topic", i % QUESTION_COUNT + 1, answer ? 4 : SHOWN_TOPICS);
+        return why;
+    }
+    if (digits.size() < static_cast<size_t>(KEY_ENTRIES)) {
+        snprintf(why, sizeof why, "it holds %zu of the %d digits after line 1", digits.size(), KEY_ENTRIES);
+        return why;
+    }
+    return "";
+}
+
 void read_key_file()
 {
-    FILE *f = open_input_file(KEY_FILE_NAME, "READ_SCORES");
+    FILE *f = open_input_file(KEY_FILE_NAME, KEY_FILE_CONTEXT);
+    // the file as far as the reader takes it: line 1 (a CR LF's carriage return
+    // besides) and the digits, judged before any of it is kept
+    std::string bytes(KEY_FIRST_LINE + 1 + KEY_ENTRIES, '\0');
+    bytes.resize(fread(&bytes[0], 1, bytes.size(), f));
+    if (!key_file_damage(bytes).empty()) fatal_error(MSG_IO_ERROR, KEY_FILE_CONTEXT);
+    rewind(f);
     int c = EOF;
     int taken = 0;
     while (taken < KEY_FIRST_LINE && (c = read_text_char(f)) != EOF) {
         taken++;
         if (c == '\n') break;
     }
-    if (taken == 0) fatal_error(MSG_IO_ERROR, "READ_SCORES");
     short entries[KEY_ENTRIES] = {};
     int n = 0;
     // the two lines hold no more than the entries: what follows is never read

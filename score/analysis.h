@@ -7,6 +7,7 @@
 #include "data/score.h"
 
 #include <cstddef>
+#include <string>
 
 constexpr int KEY_ENTRIES = 2 * QUESTION_COUNT;  // the best answers, then the topic numbers
 constexpr int TOPIC_TALLIES = 7;                 // topic numbers 0 to 6 are counted
@@ -19,9 +20,17 @@ extern short topic_questions[TOPIC_TALLIES];
 extern short topic_correct[TOPIC_TALLIES];
 extern const char *const topic_names[SHOWN_TOPICS + 1];  // 30 characters each; entry 0 unused
 
-// Reads the key file from the current directory (fatal MSG_CANT_OPEN or
-// MSG_IO_ERROR with READ_SCORES).
+constexpr const char *KEY_FILE_CONTEXT = "KEY_FILE";  // the context word of the key file's errors
+
+// Reads the key file from the current directory (fatal MSG_CANT_OPEN with
+// KEY_FILE when it is missing, MSG_IO_ERROR when it is not a regular file, is
+// empty or is damaged).
 void read_key_file();
+// What keeps bytes (the start of a key file) from being a key the suite ships:
+// a first line without its line end within 22 characters, fewer than the 80
+// digits after it, a best answer not 1 to 4 or a topic not 1 to 3 among them.
+// What follows the 80 digits is never read. "" when nothing does.
+std::string key_file_damage(const std::string &bytes);
 void clear_tallies();
 // Whether answer code of question q (1-40) is its best answer: only a key
 // digit of 1 to 4 can be found, so a skipped or unseen question never is.

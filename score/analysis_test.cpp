@@ -95,30 +95,13 @@ TEST_F(Analysis, KeyFileReader)
     struct key_case {
         const char *what;
         std::string bytes;
-        std::string key, topics;  // as read
     };
     const key_case cases[] = {
-        {"the 80 digits after the first line", "VOR SCIENCE answer key\n" + KEY + TOPICS + "\n", KEY, TOPICS},
-        {"CR LF line ends", "VOR SCIENCE answer key\r\n" + KEY + TOPICS + "\r\n", KEY, TOPICS},
-        {"an empty first line", "\n" + KEY + TOPICS, KEY, TOPICS},
-        {"anything after the 80 digits is ignored", "key\n" + KEY + TOPICS + "99999\nmore text\n", KEY, TOPICS},
-        // every character counts: the line end becomes topic 1 (as 0) and
-        // every topic moves one place on
-        {"a line end between the two groups shifts every topic", "key\n" + KEY + "\n" + TOPICS, KEY,
-         "0" + TOPICS.substr(0, 39)},
-        {"a CR LF between the groups shifts by one as well", "key\r\n" + KEY + "\r\n" + TOPICS, KEY,
-         "0" + TOPICS.substr(0, 39)},
-        {"non-digits read as 0", "key\n1a3 4-2" + KEY.substr(7) + "x" + TOPICS.substr(1), "1030402" + KEY.substr(7),
-         "0" + TOPICS.substr(1)},
-        {"a short file leaves the rest at 0", "key\n" + KEY.substr(0, 25), KEY.substr(0, 25) + std::string(15, '0'),
-         std::string(40, '0')},
-        {"answers only", "key\n" + KEY + "\n", KEY, "0" + std::string(39, '0')},
-        {"a first line only", "key\n", std::string(40, '0'), std::string(40, '0')},
-        {"a first line without its line end", "key", std::string(40, '0'), std::string(40, '0')},
-        // 23 characters of line 1 are dropped; the rest of it is key
-        {"a first line of 23 characters with its line end", std::string(22, 'h') + "\n" + KEY + TOPICS, KEY, TOPICS},
-        {"a longer first line is read on into the key", std::string(23, 'h') + "34\n" + KEY + TOPICS,
-         "340" + KEY.substr(0, 37), KEY.substr(37) + TOPICS.substr(0, 37)},
+        {"the 80 digits after the first line", "VOR SCIENCE answer key\n" + KEY + TOPICS + "\n"},
+        {"CR LF line ends", "VOR SCIENCE answer key\r\n" + KEY + TOPICS + "\r\n"},
+        {"an empty first line", "\n" + KEY + TOPICS},
+        {"anything after the 80 digits is ignored", "key\n" + KEY + TOPICS + "99999\nmore text\n"},
+        {"a first line of 22 characters and CR LF", std::string(22, 'h') + "\r\n" + KEY + TOPICS},
     };
     for (const key_case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,16 +109,49 @@ TEST_F(Analysis, KeyFileReader)
         for (short &t : question_topics) t = -1;
         write_key(c.bytes);
         read_key_file();
-        EXPECT_EQ(digits(answer_key), c.key);
-        EXPECT_EQ(digits(question_topics), c.topics);
+        EXPECT_EQ(digits(answer_key), KEY);
+        EXPECT_EQ(digits(question_topics), TOPICS);
     }
 }
 
-TEST_F(Analysis, KeyFileMissingOrEmptyIsFatal)
+// A key the suite could not have shipped grades nothing: it stops the program
+// with the key file's own word.
+TEST_F(Analysis, ADamagedKeyFileIsRefused)
 {
-    EXPECT_FATAL(read_key_file(), MSG_CANT_OPEN, "READ_SCORES");
+    std::string noise;
+    unsigned state = 777;
+    for (int i = 0; i < 300; i++) noise += static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+    const struct {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"a first line without its line end", "key"},
+        {"a first line only", "key\n"},
+        {"a first line of 23 characters", std::string(23, 'h') + "\n" + KEY + TOPICS},
+        {"cut among the answers", "key\n" + KEY.substr(0, 25)},
+        {"answers only", "key\n" + KEY + "\n"},
+        {"cut before the last topic", "key\n" + KEY + TOPICS.substr(0, 39)},
+        {"a line end between the two groups", "key\n" + KEY + "\n" + TOPICS},
+        {"a best answer 0", "key\n0" + KEY.substr(1) + TOPICS},
+        {"a best answer 5", "key\n" + KEY.substr(0, 39) + "5" + TOPICS},
+        {"a letter among the answers", "key\n1a3" + KEY.substr(3) + TOPICS},
+        {"a topic 4", "key\n" + KEY + "4" + TOPICS.substr(1)},
+        {"a topic 0", "key\n" + KEY + TOPICS.substr(0, 39) + "0"},
+        {"noise", noise},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(key_file_damage(c.bytes), "");
+    }
+    EXPECT_EQ(key_file_damage("key\n" + KEY + TOPICS), "");
+    EXPECT_FATAL(read_key_file(), MSG_CANT_OPEN, "KEY_FILE");
     write_key("");
-    EXPECT_FATAL(read_key_file(), MSG_IO_ERROR, "READ_SCORES");
+    EXPECT_FATAL(read_key_file(), MSG_IO_ERROR, "KEY_FILE");
+    write_key("key\n" + KEY.substr(0, 20));
+    EXPECT_FATAL(read_key_file(), MSG_IO_ERROR, "KEY_FILE");
+    write_key(noise);
+    EXPECT_FATAL(read_key_file(), MSG_IO_ERROR, "KEY_FILE");
 }
 
 // ---- tallies and the figures on the screen ------------------------------------------

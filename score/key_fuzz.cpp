@@ -1,5 +1,6 @@
 // Fuzz target: the answer key reader on any bytes, then the grading and the
-// figures as the screen and the report give them. Every entry read is 0 to 9,
+// figures as the screen and the report give them. A damaged key is refused;
+// of a sound one every best answer read is 1 to 4 and every topic 1 to 3,
 // and no figure is cut or runs past its buffer.
 #include "score/analysis.h"
 #include "kit/kit.h"
@@ -27,9 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FILE *f = fopen(KEY_FILE_NAME, "wb");
     fwrite(data, 1, size, f);
     fclose(f);
+    // a damaged key stops the program; a sound one is read and graded
+    if (!key_file_damage(std::string(reinterpret_cast<const char *>(data), size)).empty()) return 0;
     read_key_file();
     for (int q = 0; q < QUESTION_COUNT; q++)
-        if (answer_key[q] < 0 || answer_key[q] > 9 || question_topics[q] < 0 || question_topics[q] > 9) abort();
+        if (answer_key[q] < 1 || answer_key[q] > 4 || question_topics[q] < 1 || question_topics[q] > SHOWN_TOPICS) abort();
     short answers[QUESTION_COUNT];
     for (int q = 0; q < QUESTION_COUNT; q++) answers[q] = static_cast<short>((data[q % size] + q) % 10);
     clear_tallies();

@@ -23,9 +23,6 @@ bool status_written(int status)
     return status >= 0 && status < STATUS_CODES && strcmp(status_texts[status], " ") != 0;
 }
 
-// Codes the programs write: unseen, a choice, skipped.
-bool code_written(int code) { return (code >= 0 && code <= 4) || code == ANSWER_SKIPPED; }
-
 // The student's name without its line end.
 std::string name_field()
 {
@@ -51,32 +48,6 @@ std::string formatted(const char *format, double value)
 }
 
 }  // namespace
-
-std::string score_file_damage()
-{
-    char why[96];
-    if (score_found.numbers < 4) return "its time, status and spare number lines are not all there";
-    if (score_found.answers < QUESTION_COUNT) {
-        snprintf(why, sizeof why, "it holds %d of the %d answer codes", score_found.answers, QUESTION_COUNT);
-        return why;
-    }
-    if (!status_written(scores.session_status)) {
-        snprintf(why, sizeof why, "its session status %d is none that the programs write", scores.session_status);
-        return why;
-    }
-    if (score_found.stray_answers > 0) {
-        snprintf(why, sizeof why, "%d of its answer codes are not digits", score_found.stray_answers);
-        return why;
-    }
-    for (int q = 0; q < QUESTION_COUNT; q++) {
-        if (!code_written(scores.answer_codes[q])) {
-            snprintf(why, sizeof why, "the answer code %d of question %d is none that the programs write",
-                     scores.answer_codes[q], q + 1);
-            return why;
-        }
-    }
-    return "";
-}
 
 std::string report_page()
 {

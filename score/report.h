@@ -5,12 +5,6 @@
 
 #include <string>
 
-// What is wrong with the score file just read, as the end of the sentence
-// "the file is damaged: ...", or "" when it is whole. The programs take a
-// damaged file as it is; a report made from one would show figures the
-// student never earned.
-std::string score_file_damage();
-
 // The printed report, line for line, each line ending in a line feed; the
 // name as the suite's screens show it.
 std::string report_page();

@@ -361,17 +361,17 @@ TEST_F(Report, MissingAndDamagedFilesAreNamedInOneLine)
     } cases[] = {
         {"no file", nullptr, "vorscience report: no score file bad/ss_vor.dat (the suite makes it on its first start there)\n"},
         {"empty", "", "vorscience report: bad/ss_vor.dat is damaged: it is empty\n"},
-        {"only a name", "ANNA\n", "vorscience report: bad/ss_vor.dat is damaged: its time, status and spare number lines are not all there\n"},
+        {"only a name", "ANNA\n", "vorscience report: bad/ss_vor.dat is damaged: line 2, the time left, is not a number on a line of its own\n"},
         {"a name too long", "ABCDEFGHIJKLMNOPQRSTUVWXYZ\n2100\n2100\n0\n99\n0000000000000000000000000000000000000000",
-         "vorscience report: bad/ss_vor.dat is damaged: its time, status and spare number lines are not all there\n"},
-        {"10 answers", "ANNA\n2100\n2100\n1\n99\n1234123412",
-         "vorscience report: bad/ss_vor.dat is damaged: it holds 10 of the 40 answer codes\n"},
+         "vorscience report: bad/ss_vor.dat is damaged: its first line, the name, has no line end within 22 characters\n"},
+        {"cut in the spare number's line", "ANNA\n2100\n2100\n1\n99",
+         "vorscience report: bad/ss_vor.dat is damaged: line 5, the spare number, is not a number on a line of its own\n"},
         {"letters among the answers", "ANNA\n2100\n2100\n4\n99\n12341234123412341234123412341234123412AB",
-         "vorscience report: bad/ss_vor.dat is damaged: 2 of its answer codes are not digits\n"},
+         "vorscience report: bad/ss_vor.dat is damaged: the answer code 'A' of question 39 is none that the programs write\n"},
         {"a status never written", "ANNA\n2100\n2100\n3\n99\n0000000000000000000000000000000000000000",
          "vorscience report: bad/ss_vor.dat is damaged: its session status 3 is none that the programs write\n"},
         {"an answer code never written", "ANNA\n2100\n2100\n4\n99\n1234123412341234123412341234123412341237",
-         "vorscience report: bad/ss_vor.dat is damaged: the answer code 7 of question 40 is none that the programs write\n"},
+         "vorscience report: bad/ss_vor.dat is damaged: the answer code '7' of question 40 is none that the programs write\n"},
     };
     workspace("good", score_file("ANNA", "0754", 4, key_answers));
     for (const auto &c : cases) {

@@ -219,6 +219,12 @@ read_result read_workspace(int at, const std::string &folder, const std::string 
         say(path + " is damaged: it is empty");
         return READ_FAILED;
     }
+    // judged as the programs judge it: what they refuse is no report
+    std::string damage = score_file_damage(std::string(bytes, static_cast<size_t>(n)));
+    if (!damage.empty()) {
+        say(path + " is damaged: " + damage);
+        return READ_FAILED;
+    }
     FILE *f = fmemopen(bytes, static_cast<size_t>(n), "r");
     if (!f) {
         say(path + " can't be read (" + strerror(errno) + ")");
@@ -228,11 +234,6 @@ read_result read_workspace(int at, const std::string &folder, const std::string 
     scores = {};  // as a program starts: nothing of the last file stays
     read_score_stream(f, KEEP_ALL);
     fclose(f);
-    std::string damage = score_file_damage();
-    if (!damage.empty()) {
-        say(path + " is damaged: " + damage);
-        return READ_FAILED;
-    }
     return READ_WHOLE;
 }
 
