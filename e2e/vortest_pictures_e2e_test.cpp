@@ -78,13 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {17, 33, "D"}, {9, 0, " DRUG "}, {11, 0, "LEVELS"}},
                    typed("j"), '4'},
         graph_case{"spectrum_on_question_7", 7, 2,
-                   {{1, 5, "Ultra"}, {2, 5, "violet |Visible|    Infrared"}, {8, 23, "6000 K"},
+                   {{2, 6, "UV Visible    Infrared"}, {4, 8, "violet red"}, {10, 8, "6000 K"},
                     {20, 10, "5000  7000 10000 15000"}, {21, 10, "Wavelength (angstroms)"}, {4, 1, "I 25"}, {12, 1, "y"},
                     {16, 3, " 5"}},
                    typed("b"), '2'},
         graph_case{"diagrams_on_question_22", 22, 3,
-                   {{2, 9, "INNER OUTER"}, {4, 8, "F)"}, {13, 20, "J)"}, {20, 0, "Which of the following diagrams best"},
-                    {21, 0, "depicts the hypothesis of Biologist 2?"}},
+                   {{2, 9, "INNER OUTER"}, {4, 8, "F)"}, {13, 20, "J)"}, {20, 6, "Solid bar: from the bacterium"},
+                    {21, 6, "Dotted bar: from the host cell"}},
                    typed("g"), '2'}),
     case_name<graph_case>);
 

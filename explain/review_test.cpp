@@ -562,7 +562,7 @@ TEST_F(ReviewScreen, GraphOnF9KeepsTheScreenInWindowNine)
         EXPECT_EQ(shots[i].grid.substr(0, 12), std::string(" QUESTION #1"));
         EXPECT_EQ(shots[i].grid.substr(23 * 40, 30), std::string("          <SPACE BAR> CONTINUE"));
     }
-    EXPECT_EQ(shots[1].grid.substr(2 * 40 + 5, 28), std::string("violet |Visible|    Infrared"));
+    EXPECT_EQ(shots[1].grid.substr(2 * 40 + 6, 22), std::string("UV Visible    Infrared"));
     EXPECT_EQ(shots[4].mode, 3);
     EXPECT_EQ(shots[4].cells, shots[0].cells) << "the text screen comes back as it was";
     EXPECT_FALSE(window_table[OVERLAY_WINDOW].active);

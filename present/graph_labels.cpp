@@ -38,12 +38,11 @@ constexpr graph_label drug_levels[] = {
 
 // 2: spectra of three star temperatures.
 constexpr graph_label spectrum[] = {
-    {1, 5, "Ultra"},
-    {2, 5, "violet |Visible|    Infrared"},
-    {4, 7, "   violet   red"},
-    {8, 23, "6000 K"},
-    {14, 20, "4000 K"},
-    {17, 21, "2000 K"},
+    {2, 6, "UV Visible    Infrared"},
+    {4, 8, "violet red"},
+    {10, 8, "6000 K"},
+    {8, 23, "4000 K"},
+    {12, 32, "2000 K"},
     {20, 10, "5000  7000 10000 15000"},
     {21, 10, "Wavelength (angstroms)"},
     {4, 1, "I 25"},
@@ -69,8 +68,8 @@ constexpr graph_label four_diagrams[] = {
     {13, 8, "H)"},
     {11, 21, "INNER OUTER"},
     {13, 20, "J)"},
-    {20, 0, "Which of the following diagrams best"},
-    {21, 0, "depicts the hypothesis of Biologist 2?"},
+    {20, 6, "Solid bar: from the bacterium"},
+    {21, 6, "Dotted bar: from the host cell"},
 };
 
 // ---- the skill builder ---------------------------------------------------------

@@ -168,8 +168,9 @@ bool read_level_tables(const std::string &passage_path, level_tables &tables, st
         error = passage_path + ": no table of hours and the levels of drugs A-D";
         return false;
     }
-    if (!peak || !peak_hour || !fall_hour) {
-        error = passage_path + ": no table of peak level, hour of peak and hour the level fell to 5 mg/l";
+    tables.summary = peak || peak_hour || fall_hour;
+    if (tables.summary && !(peak && peak_hour && fall_hour)) {
+        error = passage_path + ": the table of peak level, hour of peak and hour the level fell to 5 mg/l lacks a row";
         return false;
     }
     return true;
@@ -368,13 +369,16 @@ void draw_spectra(picture &p, const std::vector<star_curve> &stars)
             curve.push_back({x, y});
             px = x, py = y;
         }
-        // The names, each joined to its curve by a dotted line (a leader drawn
-        // solid would read as part of a curve): "6000 K" (row 8 from column 23)
-        // stands right of its curve's falling side, "4000 K" (row 14 from column
-        // 20) under the falling side of its curve, the leader rising from the gap
-        // before the K; "2000 K" (row 17 from column 21) lies on its curve.
-        if (stars[s].temperature == 6000) leader(p, 8 * 23 - 2, 8 * 8 + 3, curve, colour[s % 3]);
-        if (stars[s].temperature == 4000) leader(p, 8 * 24 + 4, 8 * 14 - 2, curve, colour[s % 3]);
+        // The names stand on black, clear of every curve, each joined to its own
+        // by a dotted line (a leader drawn solid would read as part of a
+        // curve): "6000 K" (row 10 from column 8) under the rising side of its
+        // curve, between it and the 4000 K curve, the leader rising from its
+        // top; "4000 K" (row 8 from column 23) above the falling side of its
+        // curve, the leader from the corner before the 4; "2000 K" (row 12 from
+        // column 32) above the tail of its curve, the leader from under the K.
+        if (stars[s].temperature == 6000) leader(p, 8 * 10 + 4, 8 * 10 - 2, curve, colour[s % 3]);
+        if (stars[s].temperature == 4000) leader(p, 8 * 23 - 2, 8 * 8 + 7, curve, colour[s % 3]);
+        if (stars[s].temperature == 2000) leader(p, 8 * 37 + 3, 8 * 13 + 1, curve, colour[s % 3]);
     }
 }
 
@@ -382,8 +386,10 @@ void draw_spectra(picture &p, const std::vector<star_curve> &stars)
 
 namespace {
 
-// One choice of the question: "F  Diagram F: INNER solid (bacterium); OUTER
-// dotted (host cell)". False for any other line.
+// One line of the question that describes a diagram: a choice "F  Diagram F:
+// INNER solid (bacterium); OUTER dotted (host cell)", or the same description
+// standing alone on a line of an explanation, "Diagram F: INNER ... (host
+// cell)." (when the choices name the diagrams only). False for any other line.
 struct diagram_choice {
     char letter, named;
     std::string style[2], source[2];  // INNER, OUTER
@@ -410,10 +416,12 @@ bool parse_choice(const std::string &line, diagram_choice &c)
         at = stop;
         return true;
     };
-    return letter(c.letter) && literal("  Diagram ") && letter(c.named) && literal(": INNER ") &&
-           word_until(" (", c.style[0]) && literal(" (") && word_until(")", c.source[0]) && literal("); OUTER ") &&
-           word_until(" (", c.style[1]) && literal(" (") && word_until(")", c.source[1]) && literal(")") &&
-           trimmed(line.substr(at)).empty();
+    bool named = literal("Diagram ") ? letter(c.named) && (c.letter = c.named, true)
+                                     : letter(c.letter) && literal("  Diagram ") && letter(c.named);
+    return named && literal(": INNER ") && word_until(" (", c.style[0]) && literal(" (") &&
+           word_until(")", c.source[0]) && literal("); OUTER ") && word_until(" (", c.style[1]) && literal(" (") &&
+           word_until(")", c.source[1]) && literal(")") &&
+           (trimmed(line.substr(at)).empty() || trimmed(line.substr(at)) == ".");
 }
 
 }  // namespace
@@ -448,12 +456,16 @@ bool read_diagram_choices(const std::string &question_path, membrane_diagram dia
                 return false;
             }
         }
+        if (found[d] && (diagrams[d].inner != origin[0] || diagrams[d].outer != origin[1])) {
+            error = question_path + ": diagram " + name + " is described in two ways";
+            return false;
+        }
         diagrams[d] = {letters[d], origin[0], origin[1]};
         found[d] = true;
     }
     for (int d = 0; d < DIAGRAMS; d++)
         if (!found[d]) {
-            error = question_path + ": no choice describing diagram " + std::string(1, letters[d]);
+            error = question_path + ": no line describing diagram " + std::string(1, letters[d]);
             return false;
         }
     return true;

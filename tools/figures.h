@@ -17,11 +17,13 @@
 constexpr int DRUGS = 4;  // A, B, C, D
 constexpr double PATCH_HOURS = 24;
 
-// Table 1 of the passage (mean blood level every 8 hours) and Table 2 (peak,
-// hour of peak, hour the level fell to 5 mg/l, as the passage reads them).
+// Table 1 of the passage (the mean blood levels at some hours) and, where the
+// passage has one, a table of the peak, the hour of the peak and the hour the
+// level fell to 5 mg/l (summary); without it the figure alone shows them.
 struct level_tables {
     std::vector<double> hours;
     std::vector<double> levels[DRUGS];
+    bool summary;
     double peak[DRUGS];
     double peak_hour[DRUGS];
     double fall_hour[DRUGS];

@@ -141,7 +141,7 @@ bool report_skill(const std::string &folder);
 bool report_drug_levels(const std::string &source)
 {
     std::string error;
-    printf("Figure 1 (vors01.g2): blood levels, from Table 1 and Table 2 of %s/vors02.p1.txt\n", source.c_str());
+    printf("Figure 1 (vors01.g2): blood levels, from the tables of %s/vors02.p1.txt\n", source.c_str());
     level_tables tables;
     patch_model models[DRUGS];
     if (!fit_drug_levels(source, tables, models, error)) return failed(error);
@@ -163,12 +163,18 @@ bool report_drug_levels(const std::string &source)
                drug_names[d], m.release, m.absorb, std::log(2) / m.absorb, m.clear, std::log(2) / m.clear);
         check(rms < 0.2 && worst < 0.5, "drug %c curve through Table 1: rms %.3f mg/l, largest miss %.3f mg/l",
               drug_names[d], rms, worst);
-        check(std::fabs(peak - tables.peak[d]) < 1, "drug %c peak %.2f mg/l; Table 2: %g", drug_names[d], peak,
-              tables.peak[d]);
-        check(std::fabs(peak_hour - tables.peak_hour[d]) < 1, "drug %c peak at hour %.2f; Table 2: %g",
-              drug_names[d], peak_hour, tables.peak_hour[d]);
-        check(std::fabs(fall - tables.fall_hour[d]) < 1, "drug %c falls to 5 mg/l at hour %.2f; Table 2: %g",
-              drug_names[d], fall, tables.fall_hour[d]);
+        if (tables.summary) {
+            check(std::fabs(peak - tables.peak[d]) < 1, "drug %c peak %.2f mg/l; Table 2: %g", drug_names[d], peak,
+                  tables.peak[d]);
+            check(std::fabs(peak_hour - tables.peak_hour[d]) < 1, "drug %c peak at hour %.2f; Table 2: %g",
+                  drug_names[d], peak_hour, tables.peak_hour[d]);
+            check(std::fabs(fall - tables.fall_hour[d]) < 1, "drug %c falls to 5 mg/l at hour %.2f; Table 2: %g",
+                  drug_names[d], fall, tables.fall_hour[d]);
+        } else {
+            printf("           drug %c peak %.2f mg/l at hour %.2f, falls to 5 mg/l at hour %.2f (the figure alone "
+                   "shows them)\n",
+                   drug_names[d], peak, peak_hour, fall);
+        }
         for (int i = 0; i < labels.count; i++) {
             const graph_label &l = labels.labels[i];
             if (l.text[0] != drug_names[d] || l.text[1]) continue;

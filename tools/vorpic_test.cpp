@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -514,6 +515,22 @@ TEST(DrugTables, ReadFromThePassage)
     EXPECT_EQ(t.peak[1], 45);
     EXPECT_EQ(t.peak_hour[2], 28);
     EXPECT_EQ(t.fall_hour[3], 94);
+    EXPECT_TRUE(t.summary);
+
+    // Without the table of peaks the levels alone are read: the figure shows the rest.
+    std::string levels_only = drug_passage;
+    levels_only.erase(levels_only.find("   │ Peak level"));
+    write_text(path, levels_only);
+    ASSERT_TRUE(read_level_tables(path, t, error)) << error;
+    EXPECT_FALSE(t.summary);
+    EXPECT_EQ(t.hours.size(), 6u);
+    // A table of peaks without one of its rows is a slip, not a passage without it.
+    std::string row_lost = drug_passage;
+    size_t hour_row = row_lost.find("   │ Hour of peak");
+    row_lost.erase(hour_row, row_lost.find('\n', hour_row) + 1 - hour_row);
+    write_text(path, row_lost);
+    EXPECT_FALSE(read_level_tables(path, t, error));
+    EXPECT_NE(error.find("lacks a row"), std::string::npos) << error;
 
     write_text(path, "   │  0 │ 0.0 │ 0.0 │ 0.0 │ 0.0 │\n");
     EXPECT_FALSE(read_level_tables(path, t, error));
@@ -658,18 +675,69 @@ TEST(Spectra, AxisMatchesItsLabels)
         int row = 19 - 3 * level / 5;
         EXPECT_EQ(std::lround(intensity_y(level)), 8 * row + 3) << level;
     }
-    // The visible band: its violet end just left of "violet" of row 4 and its
-    // red end just left of "red", and the 6000 K peak inside it but not 4000 K.
-    const graph_label *ends = find_label(set, 4, "   violet   red");
+    // The visible band: "violet" of row 4 starts just right of its violet end
+    // and "red" ends just left of its red end; the names of the bands of row 2
+    // stand each over its own band; the 6000 K peak inside the visible band
+    // but not 4000 K.
+    const double violet = spectrum_x(VISIBLE_FROM), red = spectrum_x(VISIBLE_TO);
+    const graph_label *ends = find_label(set, 4, "violet red");
     ASSERT_NE(ends, nullptr);
     std::string e = ends->text;
-    for (auto [end, word] : {std::pair{VISIBLE_FROM, "violet"}, std::pair{VISIBLE_TO, "red"}}) {
-        double begins = 8 * (ends->column + e.find(word));
-        EXPECT_LT(spectrum_x(end), begins) << word;
-        EXPECT_GT(spectrum_x(end) + 20, begins) << word;
+    double violet_starts = 8 * (ends->column + e.find("violet"));
+    double red_ends = 8 * (ends->column + e.find("red") + 3);
+    EXPECT_GT(violet_starts, violet);
+    EXPECT_LT(violet_starts, violet + 8);
+    EXPECT_LT(red_ends, red + 2);
+    EXPECT_GT(red_ends, red - 8);
+    const graph_label *bands = find_label(set, 2, "UV Visible    Infrared");
+    ASSERT_NE(bands, nullptr);
+    std::string b = bands->text;
+    for (auto [word, from, to] : {std::tuple{"UV", 0.0, violet}, std::tuple{"Visible", violet, red},
+                                  std::tuple{"Infrared", red, 320.0}}) {
+        double starts = 8 * (bands->column + b.find(word)), ends_at = starts + 8 * strlen(word);
+        EXPECT_GE(starts, from) << word;
+        EXPECT_LE(ends_at, to + 1) << word;
     }
     EXPECT_LT(spectrum_x(VISIBLE_TO) + 3, spectrum_x(wien_peak_wavelength(4000)));
     EXPECT_GT(spectrum_x(wien_peak_wavelength(6000)), spectrum_x(VISIBLE_FROM) + 10);
+}
+
+// A label written over a curve hides the part it covers, which reads as a gap
+// in that curve: every label of the chart stands on black, and each star's
+// name has a dotted leader of its own colour ending next to its curve.
+TEST(Spectra, LabelsStandOnBlackAndNamesLeadToTheirCurves)
+{
+    const std::vector<star_curve> stars = {{6000, 4830, 22}, {4000, 7250, 16}, {2000, 14500, 6}};
+    picture p{};
+    draw_spectra(p, stars);
+    graph_label_set set = test_graph_labels(2);
+    for (int i = 0; i < set.count; i++) {
+        const graph_label &l = set.labels[i];
+        for (int c = 0; l.text[c]; c++) {
+            if (l.text[c] == ' ') continue;
+            for (int y = 8 * l.row; y < 8 * l.row + 8; y++)
+                for (int x = 8 * (l.column + c); x < 8 * (l.column + c) + 8; x++)
+                    ASSERT_EQ(get_pixel(p, x, y), BLACK) << "\"" << l.text << "\" at " << x << "," << y;
+        }
+    }
+    const int colour[3] = {CYAN, WHITE, MAGENTA};
+    for (int s = 0; s < 3; s++) {
+        std::string name = std::to_string(static_cast<int>(stars[s].temperature)) + " K";
+        const graph_label *l = nullptr;
+        for (int i = 0; i < set.count; i++)
+            if (name == set.labels[i].text) l = &set.labels[i];
+        ASSERT_NE(l, nullptr) << name;
+        // Pixels of the star's colour within two cells of the name, off its
+        // curve: its leader.
+        int leader = 0;
+        for (int y = 8 * l->row - 16; y < 8 * l->row + 24; y++)
+            for (int x = 8 * l->column - 16; x < 8 * (l->column + 6) + 16; x++) {
+                if (get_pixel(p, x, y) != colour[s]) continue;
+                double on_curve = intensity_y(stars[s].height * planck_relative(spectrum_wavelength(x), stars[s].temperature));
+                if (std::fabs(y - on_curve) > 3) leader++;
+            }
+        EXPECT_GT(leader, 2) << name;
+    }
 }
 
 TEST(StarTable, ReadFromThePassage)
@@ -723,6 +791,39 @@ TEST(Diagrams, ReadFromTheChoices)
     missing.erase(missing.find("J  Diagram"));
     write_text(path, missing);
     EXPECT_FALSE(read_diagram_choices(path, d, error));
+}
+
+// Choices that only name the diagrams: each explanation describes its own.
+TEST(Diagrams, ReadFromTheExplanations)
+{
+    const char *const named =
+        "text:\n"
+        "Which diagram in Figure 1 depicts the hypothesis of the other biologist?\n"
+        "F  Diagram F\nG  Diagram G\nH  Diagram H\nJ  Diagram J\n"
+        "explain F:\nDiagram F: INNER solid (bacterium); OUTER dotted (host cell).\nCorrect.\n"
+        "explain G:\nDiagram G: INNER dotted (host cell); OUTER solid (bacterium).\nIncorrect.\n"
+        "explain H:\nDiagram H: INNER dotted (host cell); OUTER dotted (host cell).\nIncorrect.\n"
+        "explain J:\nDiagram J: INNER solid (bacterium); OUTER solid (bacterium).\nIncorrect.\n";
+    std::string path = temp_path("q22.txt");
+    write_text(path, named);
+    membrane_diagram d[DIAGRAMS];
+    std::string error;
+    ASSERT_TRUE(read_diagram_choices(path, d, error)) << error;
+    EXPECT_EQ(d[0].inner, FROM_BACTERIUM);
+    EXPECT_EQ(d[0].outer, FROM_HOST);
+    EXPECT_EQ(d[1].inner, FROM_HOST);
+    EXPECT_EQ(d[3].outer, FROM_BACTERIUM);
+
+    // A description in prose around it is no description; two that disagree are an error.
+    std::string in_prose = named;
+    in_prose.replace(in_prose.find("Diagram H: INNER"), 0, "As ");
+    write_text(path, in_prose);
+    EXPECT_FALSE(read_diagram_choices(path, d, error));
+    EXPECT_NE(error.find("diagram H"), std::string::npos) << error;
+    std::string twice = std::string(named) + "Diagram F: INNER solid (bacterium); OUTER solid (bacterium).\n";
+    write_text(path, twice);
+    EXPECT_FALSE(read_diagram_choices(path, d, error));
+    EXPECT_NE(error.find("two ways"), std::string::npos) << error;
 }
 
 TEST(Diagrams, BarsStandUnderTheirHeadingsAndShowTheirOrigin)
