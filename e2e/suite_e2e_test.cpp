@@ -357,4 +357,92 @@ INSTANTIATE_TEST_SUITE_P(Suite, LeavingTheNotice,
                                            leave_notice_case{"Ctrl_C", with_ctrl('c'), true}),
                          [](const ::testing::TestParamInfo<leave_notice_case> &info) { return std::string(info.param.name); });
 
+// ---- Ctrl-Z -------------------------------------------------------------------------------
+
+const char LEAVE_ALTERNATE[] = "\x1b[?1049l";  // xterm-256color's rmcup, in part
+
+// With the suite as the session's leader nothing could ever continue a
+// stopped suite: Ctrl-Z does nothing. The test goes on, keys work, the
+// screen stays, and the terminal is given back whole at the end.
+TEST_F(Suite, CtrlZDoesNothingWhereNoShellCouldResumeTheSuite)
+{
+    ASSERT_TRUE(launch_suite("xterm-256color"));
+    ASSERT_TRUE(shows(PROMPT, 15000));
+    ASSERT_TRUE(answer_question_1());
+    pid_t menu = s.pid, test = started_child();
+    ASSERT_GT(test, 0);
+    size_t before = s.output.size();
+    for (int i = 0; i < 5; i++) {
+        send_char(s, 'z', VTERM_MOD_CTRL);
+        wait_quiet(s, 50);
+    }
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS));
+    EXPECT_EQ(s.output.find(LEAVE_ALTERNATE, before), std::string::npos) << "the screen was given up";
+    EXPECT_TRUE(s.alternate_screen);
+    EXPECT_NE(process_state(menu), 'T');
+    EXPECT_NE(process_state(test), 'T');
+    send_text(s, "f");  // question 2's first choice
+    ASSERT_TRUE(shows("QUESTION:  3"));
+    send_key(s, VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(shows(MENU_TITLE));
+    send_key(s, VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(wait_exit(s, 4000)) << s.error;
+    EXPECT_TRUE(s.end.exited) << "ended by signal " << s.end.status;
+    expect_terminal_given_back();
+    std::vector<std::string> lines = score_lines();
+    ASSERT_EQ(lines.size(), 6u) << score_file();
+    EXPECT_EQ(lines[5].substr(0, 3), "210") << "both answers kept";
+}
+
+// Under a shell with job control, Ctrl-Z stops the suite as one: the program
+// in front gives the terminal back (the shell's prompt on the normal screen),
+// every program of the suite stands stopped, and fg brings the screen back
+// whole, the keys working.
+TEST_F(Suite, CtrlZUnderAShellStopsTheSuiteAndFgBringsItBack)
+{
+    launch l;
+    l.program = "/bin/bash";
+    l.args = {"--norc", "--noprofile", "-i"};
+    l.directory = dir;
+    l.environment = {"XDG_DATA_HOME=" + dir + "/data", "PS1=$ ", "HISTFILE=/dev/null"};
+    ASSERT_TRUE(start_session(s, l)) << s.error;
+    ASSERT_TRUE(shows("$ "));
+    send_text(s, std::string("'") + LAUNCHER + "' '" + PROGRAM_DIR + "' '" + CONTENT_DIR + "'\r");
+    ASSERT_TRUE(shows(PROMPT, 15000));
+    pid_t menu = started_child();
+    ASSERT_GT(menu, 0);
+    ASSERT_TRUE(answer_question_1());
+    std::vector<pid_t> suite = {menu};
+    for (pid_t p : children_of(menu)) suite.push_back(p);
+    ASSERT_EQ(suite.size(), 2u) << "the menu runs Test Mode";
+    frame question = capture(s);
+    for (int round = 0; round < 2; round++) {
+        send_char(s, 'z', VTERM_MOD_CTRL);
+        ASSERT_TRUE(shows("Stopped")) << "round " << round;
+        EXPECT_FALSE(s.alternate_screen) << "the shell's prompt on the normal screen";
+        for (pid_t p : suite) EXPECT_EQ(process_state(p), 'T') << "process " << p << " stands stopped";
+        send_text(s, "fg\r");
+        ASSERT_TRUE(shows("QUESTION:  2"));
+        ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS));
+        EXPECT_TRUE(s.alternate_screen);
+        frame back = capture(s);
+        for (int row = 2; row < 25; row++)  // all but the clock's row
+            EXPECT_EQ(frame_row_text(back, row), frame_row_text(question, row)) << "row " << row << "\n" << frame_dump(back);
+    }
+    send_text(s, "f");
+    ASSERT_TRUE(shows("QUESTION:  3"));
+    send_key(s, VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(shows(MENU_TITLE));
+    send_key(s, VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(all_gone(suite, 4000));
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS));
+    EXPECT_FALSE(s.alternate_screen);
+    EXPECT_TRUE(s.cursor_visible);
+    std::vector<std::string> lines = score_lines();
+    ASSERT_EQ(lines.size(), 6u) << score_file();
+    EXPECT_EQ(lines[5].substr(0, 3), "210") << "both answers kept";
+    send_text(s, "exit\r");
+    ASSERT_TRUE(wait_exit(s, 4000)) << s.error;
+}
+
 }  // namespace

@@ -254,6 +254,87 @@ TEST_F(Vortest, TheTimeAQuestionFileTakesToLoadCostsNoTestTime)
     EXPECT_EQ(read_file("ss_vor.dat"), score_file(FULL_TIME, 1, codes(P39.substr(0, 9) + "2")));
 }
 
+// ---- what the clock counts --------------------------------------------------------------
+
+// The seconds the clock shows, or -1.
+int clock_seconds_shown(const frame &f)
+{
+    std::string text = frame_text(f, CLOCK_ROW, CLOCK_COL, CLOCK_WIDTH);
+    int minutes = 0, seconds = 0;
+    if (sscanf(text.c_str(), "TIME LEFT: %d:%d", &minutes, &seconds) != 2) return -1;
+    return minutes * 60 + seconds;
+}
+
+// The time of day changed while the test runs (a time-sync step, a hand
+// change): the test's time does not move with it. The time of day is faked
+// here and the monotonic clock left as it runs.
+struct clock_change_case {
+    const char *name;
+    int change;  // seconds added to the time of day
+};
+void PrintTo(const clock_change_case &c, std::ostream *os) { *os << c.name; }
+class SystemClockChange : public Vortest, public ::testing::WithParamInterface<clock_change_case> {};
+
+TEST_P(SystemClockChange, MovesNoTestTime)
+{
+    write_scores(FULL_TIME, codes(""));
+    ASSERT_TRUE(begin(1, true, {"DONT_FAKE_MONOTONIC=1"}));
+    set_clock(T0 + GetParam().change);
+    // the clock is drawn again within a second; a few seconds of real time may pass
+    ASSERT_TRUE(settled([](const frame &f) { return clock_seconds_shown(f) >= 0 && clock_seconds_shown(f) < 2100; },
+                        "the clock to go on from 35:00", 4000));
+    int shown_seconds = clock_seconds_shown(capture(s));
+    EXPECT_GE(shown_seconds, 2090) << screen_dump(s);
+    act({typed("b")});
+    ASSERT_TRUE(question(2));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+    std::vector<std::string> lines = split_lines(read_file("ss_vor.dat"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_GE(std::stoi(lines[1]), 2090) << "the time left saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Vortest, SystemClockChange,
+                         ::testing::Values(clock_change_case{"an_hour_on", 3600}, clock_change_case{"an_hour_back", -3600}),
+                         case_name<clock_change_case>);
+
+// Under a shell, the time Test Mode stands stopped (Ctrl-Z to fg) is no test
+// time; the time it runs counts, the help page's included.
+TEST_F(Vortest, TheTimeStoppedByCtrlZIsNoTestTime)
+{
+    write_scores(FULL_TIME, codes(""));
+    launch l;
+    l.program = "/bin/bash";
+    l.args = {"--norc", "--noprofile", "-i"};
+    l.directory = dir;
+    for (const std::string &e : fake_clock_environment())
+        if (e.rfind("LD_PRELOAD=", 0) != 0) l.environment.push_back(e);  // for the program only, not the shell
+    l.environment.push_back("PS1=$ ");
+    l.environment.push_back("HISTFILE=/dev/null");
+    ASSERT_TRUE(start_session(s, l)) << s.error;
+    ASSERT_TRUE(shows("$ "));
+    send_text(s, std::string("LD_PRELOAD='") + FAKETIME_LIBRARY + "' '" + VORTEST_PROGRAM + "'\r");
+    ASSERT_TRUE(intro());
+    act({SPACE});
+    ASSERT_TRUE(question(1));
+    ASSERT_TRUE(clock_shows(2100));
+    act({F1});
+    set_time_left(FULL_TIME, 2080);  // 20 seconds on a help page
+    act({SPACE});
+    ASSERT_TRUE(clock_shows(2080));
+    send_char(s, 'z', VTERM_MOD_CTRL);
+    ASSERT_TRUE(shows("Stopped"));
+    set_time_left(FULL_TIME, 2080 - 600);  // ten minutes stopped
+    send_text(s, "fg\r");
+    ASSERT_TRUE(question(1));
+    ASSERT_TRUE(clock_shows(2080)) << "the time stopped was counted";
+    set_time_left(FULL_TIME, 2080 - 600 - 5);
+    ASSERT_TRUE(clock_shows(2075));
+    act({ESC});
+    ASSERT_TRUE(shows("$ "));
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(2075, 1, codes("")));
+}
+
 // ---- the save after an answer -----------------------------------------------------
 
 // The answer is saved after the next question is on the screen and before the

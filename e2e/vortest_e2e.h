@@ -420,8 +420,7 @@ public:
         const char *asan = getenv("ASAN_OPTIONS");
         return {"LD_PRELOAD=" + (preload.empty() ? std::string() : preload + ":") + FAKETIME_LIBRARY,
                 "FAKETIME_TIMESTAMP_FILE=" + clock_path,
-                "FAKETIME_NO_CACHE=1",
-                "DONT_FAKE_MONOTONIC=1",  // the terminal's key timing keeps the real clock
+                "FAKETIME_NO_CACHE=1",  // the monotonic clock, which the test's time is read from, moves too
                 "FAKETIME",               // would win over the file
                 "TZ=UTC",
                 // the preloaded library comes before the sanitizer's run-time

@@ -31,6 +31,11 @@ struct display_backend {
     // The status byte printer 1 reports on this display, -1 to ask the real
     // printer; nullptr: always the real printer.
     int (*printer_status)();
+    // Ctrl-Z: gives the terminal back whole (its modes, the normal screen) for
+    // the shell while the program stands stopped, and takes it again with a
+    // full repaint when it goes on; nullptr where there is nothing to give.
+    void (*leave_for_stop)();
+    void (*return_from_stop)();
 };
 
 extern const display_backend terminal_backend;

@@ -9,15 +9,25 @@ using namespace core;
 
 // ---- clock -----------------------------------------------------------------
 
-// The seconds of the same clock that the key wait's sleep to the next second
-// is reckoned on: time() reads a coarser copy that lags it by some
-// milliseconds, and would still show the old second on waking.
+namespace core {
+long long stopped_ms = 0;
+
+// Monotonic: a change of the system's time of day (a time-sync step, a hand
+// change) moves no test time. The seconds the key wait's sleep to the next
+// second is reckoned on are the same.
+long long clock_source_ms()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+}  // namespace core
+
+// The seconds the program has run, less the time it stood stopped.
 time_t clock_seconds()
 {
     if (backend && backend->clock_ms) return static_cast<time_t>(backend->clock_ms() / 1000);
-    struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return ts.tv_sec;
+    return static_cast<time_t>((clock_source_ms() - stopped_ms) / 1000);
 }
 
 void clock_sleep_until(time_t t)

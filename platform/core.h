@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <sys/types.h>
 
 namespace core {
 
@@ -30,15 +31,27 @@ void fill_text_page(unsigned char *page);
 void remember_key(uint16_t key);
 void forget_type_ahead();
 
-// ---- terminating signals (signals.cpp) ----
+// ---- clock (clock.cpp) ----
+// The clock the test's seconds are read from: monotonic, in milliseconds.
+long long clock_source_ms();
+// The time the program stood stopped by Ctrl-Z, which the clock does not count.
+extern long long stopped_ms;
+
+// ---- terminating signals and Ctrl-Z (signals.cpp) ----
 extern volatile sig_atomic_t quit_signal;
+extern volatile sig_atomic_t stop_signal;  // Ctrl-Z came, not yet taken up
 extern int wake_pipe[2];  // readable when a terminating signal came
 // Who ends the program after a terminating signal: the program itself at its
 // next key wait (or its wait for a child), or, when it is busy elsewhere for
 // longer than the grace time, the watcher thread.
 enum { QUIT_NOBODY, QUIT_PROGRAM, QUIT_WATCHER };
 extern std::atomic<int> quit_taken;
+// Takes up what came at a wait: Ctrl-Z (the program stops if it can be
+// resumed, and goes on) and a terminating signal (the program ends).
 void act_on_quit_signal();
+// Ctrl-Z while this program waits for its child: the child, in front, stops
+// by itself; this one follows it into the stop and leaves the terminal alone.
+void follow_child_into_stop(pid_t child);
 void install_signal_handlers();
 void start_watcher();
 void forget_quit_signal();

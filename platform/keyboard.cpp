@@ -61,9 +61,7 @@ bool bios_key_waiting(time_t wake_at)
         long long left = static_cast<long long>(wake_at) * 1000 - now_ms();
         if (!(backend && backend->clock_ms) && left > 0) {
             // wake at the next whole second, so a clock read each second sees it
-            struct timespec ts;
-            clock_gettime(CLOCK_REALTIME, &ts);
-            left = 1000 - ts.tv_nsec / 1000000;
+            left = 1000 - (clock_source_ms() - stopped_ms) % 1000;
         }
         int timeout = left <= 0 ? 0 : static_cast<int>(left > 1000 ? 1000 : left);
         uint16_t key;

@@ -78,6 +78,7 @@ int wait_for_child(pid_t pid)
             while (read(wake_pipe[0], drain, sizeof drain) > 0) {
             }
         }
+        follow_child_into_stop(pid);
     }
     if (pidfd >= 0) close(pidfd);
     return status;

@@ -1,14 +1,18 @@
-// Terminating signals and crashes: the session ended from outside is taken up
-// at the next wait (or by a watcher thread when the program is busy elsewhere)
-// and the terminal is given back on every way out.
+// Terminating signals, Ctrl-Z and crashes: the session ended from outside is
+// taken up at the next wait (or by a watcher thread when the program is busy
+// elsewhere) and the terminal is given back on every way out; a stop is taken
+// up at the next wait too, by the suite as one.
 #include "core.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <initializer_list>
 #include <pthread.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +20,7 @@ using namespace core;
 
 namespace core {
 volatile sig_atomic_t quit_signal = 0;
+volatile sig_atomic_t stop_signal = 0;
 int wake_pipe[2] = {-1, -1};
 std::atomic<int> quit_taken{QUIT_NOBODY};
 }  // namespace core
@@ -37,6 +42,92 @@ void on_quit_signal(int sig)
     if (watcher_pipe[1] >= 0) ignored = write(watcher_pipe[1], &c, 1);
     (void)ignored;
     errno = saved;
+}
+
+void on_stop_signal(int)
+{
+    int saved = errno;
+    stop_signal = 1;
+    char c = 1;
+    ssize_t ignored;
+    if (wake_pipe[1] >= 0) ignored = write(wake_pipe[1], &c, 1);
+    (void)ignored;
+    errno = saved;
+}
+
+void catch_stop_signal()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &sa, nullptr);
+}
+
+// The parent of a process, from /proc; 0 when it cannot be told.
+pid_t parent_of(pid_t pid)
+{
+    if (pid == getpid()) return getppid();
+    char path[64], text[512];
+    snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return 0;
+    text[n] = 0;
+    const char *close_paren = strrchr(text, ')');  // the name may hold anything
+    int ppid = 0;
+    if (!close_paren || sscanf(close_paren + 1, " %*c %d", &ppid) != 1) return 0;
+    return ppid;
+}
+
+// Can a stop here be resumed: does a process of this session outside our
+// process group stand above us (a shell with job control)? Where none does
+// (the suite is the session's leader, under xterm -e, ssh -t or a desktop
+// entry) the process group is orphaned: nothing could ever continue it.
+bool stop_can_be_resumed()
+{
+    pid_t group = getpgrp(), session = getsid(0);
+    if (group == session) return false;
+    pid_t p = getpid();
+    for (int up = 0; up < 64; up++) {
+        p = parent_of(p);
+        if (p <= 1) return false;
+        pid_t g = getpgid(p);
+        if (g < 0) return false;
+        if (g != group) return getsid(p) == session;
+    }
+    return false;
+}
+
+// Stops as Ctrl-Z asks (by the signal's own action, so that the shell says
+// "Stopped"); returns when the program is continued.
+void stop_here()
+{
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);
+    catch_stop_signal();
+}
+
+// Ctrl-Z at a wait of the program in front: the terminal is given back and
+// the program stops; when the shell continues it, it takes the terminal
+// again and repaints. The time it stood stopped is no time of the test.
+void take_stop()
+{
+    if (!stop_signal) return;
+    stop_signal = 0;
+    if (!stop_can_be_resumed()) return;  // Ctrl-Z does nothing
+    bool shown = backend && started && !ended;
+    if (shown && backend->leave_for_stop) backend->leave_for_stop();
+    long long stopped_at = clock_source_ms();
+    stop_here();
+    stopped_ms += clock_source_ms() - stopped_at;
+    if (shown && backend->return_from_stop) backend->return_from_stop();
 }
 
 // A real half second, whatever a clock-moving library makes of the clock.
@@ -83,6 +174,7 @@ namespace core {
 // the terminal back and end the way the signal would have ended it.
 void act_on_quit_signal()
 {
+    take_stop();
     int sig = quit_signal;
     if (!sig) return;
     int nobody = QUIT_NOBODY;
@@ -98,6 +190,27 @@ void act_on_quit_signal()
     signal(sig, SIG_DFL);
     raise(sig);
     _exit(128 + sig);
+}
+
+void follow_child_into_stop(pid_t child)
+{
+    if (!stop_signal) return;
+    stop_signal = 0;
+    if (!stop_can_be_resumed()) return;
+    // The shell takes the terminal back once this program (the job it
+    // started) has stopped: only after the child has given it back.
+    for (int waited = 0; waited < 3000; waited += 10) {
+        siginfo_t info = {};
+        if (waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WNOHANG) != 0) return;
+        if (info.si_pid == child) {
+            stop_here();
+            return;
+        }
+        info = {};
+        if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == child)
+            return;  // it has ended: the menu goes on
+        sleep_ms_really(10);
+    }
 }
 
 void start_watcher()
@@ -127,6 +240,8 @@ void install_signal_handlers()
     sa.sa_handler = on_quit_signal;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+    // Ctrl-Z is the suite's own to handle, before curses would take it
+    catch_stop_signal();
     // the crash handlers run on a stack of their own, so that a stack that
     // overflowed still gives the terminal back
     static char crash_stack[64 * 1024];

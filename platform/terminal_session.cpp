@@ -134,6 +134,29 @@ void resume()
     present();
 }
 
+// Ctrl-Z: the shell gets the terminal as it was before the suite, on the
+// normal screen, and the program takes it again when it is continued.
+void leave_for_stop()
+{
+    if (!screen) return;
+    give_back_modes();
+    ssize_t ignored = write(STDOUT_FILENO, restore().bytes + restore().alternate_from,
+                            restore().length - restore().alternate_from);
+    (void)ignored;
+    reset_shell_mode();
+}
+
+void return_from_stop()
+{
+    if (!screen) return;
+    reset_prog_mode();
+    write_cap(enter_ca_mode);
+    write_cap(keypad_xmit);
+    clearok(curscr, TRUE);
+    shown_valid = false;
+    present();
+}
+
 void end(bool leave_alternate)
 {
     if (!screen) return;
@@ -244,6 +267,12 @@ bool wait_for_room(struct winsize ws)
         }
         struct pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {resize_fd(), POLLIN, 0}, {core::wake_pipe[0], POLLIN, 0}};
         if (poll(fds, 3, static_cast<int>(wait)) <= 0) continue;
+        if (fds[2].revents & POLLIN) {  // a signal: Ctrl-Z does nothing here, the others end the wait
+            char drain[16];
+            while (read(core::wake_pipe[0], drain, sizeof drain) > 0) {
+            }
+            core::stop_signal = 0;
+        }
         if (fds[1].revents & POLLIN) {
             char drain[16];
             while (read(resize_fd(), drain, sizeof drain) > 0) {
@@ -338,5 +367,5 @@ bool prepare_pictures()
 const display_backend terminal_backend = {terminal::start,   terminal::present,           terminal::next_key,
                                           terminal::suspend, terminal::resume,            terminal::end,
                                           terminal::emergency_restore, true, terminal::prepare_pictures, nullptr,
-                                          nullptr};
+                                          nullptr, terminal::leave_for_stop, terminal::return_from_stop};
 
