@@ -88,8 +88,9 @@ struct settings {
     output kind = output::pages;
     bool print = false;
     bool page_breaks = false;  // a form feed between pages: in a file, on the printer
-    // the folders, as given: workspaces, and class folders (their second true)
-    std::vector<std::pair<std::string, bool>> folders;
+    // the folders, as given (in the command line itself, which stays):
+    // workspaces, and class folders (their second true)
+    std::vector<std::pair<const char *, bool>> folders;
 };
 
 std::string reading;  // the file being read, for the message of a failure
@@ -158,8 +159,8 @@ settings read_command_line(int argc, char **argv)
         } else if (workspace || class_folder) {
             std::string name = workspace ? "--workspace" : "--class-folder";
             if (arg == name && (i + 1 == argc || argv[i + 1][0] == 0)) usage(name + " needs a folder");
-            std::string dir = arg == name ? argv[++i] : arg.substr(name.size() + 1);
-            if (dir.empty()) usage(name + " needs a folder");
+            const char *dir = arg == name ? argv[++i] : argv[i] + name.size() + 1;
+            if (!*dir) usage(name + " needs a folder");
             s.folders.push_back({dir, class_folder});
         } else {
             usage("unknown option '" + printable(arg) + "'");
