@@ -20,6 +20,7 @@
 // The totals are the means over the nine pictures, and over the eight figures.
 // The speed: one symbol picture at 200x60, beside the chafa command on the same
 // picture as a PNG at the same size and symbols.
+#include "bench/shipped_pictures.h"
 #include "platform/picture_terminal.h"
 #include "tools/cga.h"
 #include "tools/png.h"
@@ -40,25 +41,11 @@
 
 namespace {
 
-struct figure {
-    const char *file;
-    bool skill;  // the skill builder's label sets, else the test's
-    int labels;  // 0: none (the logo)
-    const char *title;
-};
-
-const figure figures[] = {
-    {"vors01.g2", false, 1, "QUESTION #4"},  {"vors02.g2", false, 2, "QUESTION #7"},
-    {"vors03.g2", false, 3, "QUESTION #22"}, {"vorss01.g1", true, 1, "QUESTION #4"},
-    {"vorss02.g1", true, 2, "QUESTION #4"},  {"vorss03.g1", true, 3, "QUESTION #4"},
-    {"vorss04.g1", true, 4, "QUESTION #4"},  {"vorss05.g1", true, 5, "QUESTION #4"},
-    {"vorlogo.pic", false, 0, nullptr},
-};
-
-struct terminal_size {
-    int rows, cols;
-};
-const terminal_size sizes[] = {{25, 80}, {40, 120}, {60, 200}};
+using shipped::figure;
+using shipped::figures;
+using shipped::grid_text;
+using shipped::labels_of;
+using shipped::sizes;
 const symbol_set sets[] = {symbol_set::blocks, symbol_set::braille, symbol_set::sextants};
 
 // The chafa command's names for the symbols of each set.
@@ -70,28 +57,6 @@ const char *chafa_symbols(symbol_set s)
     default: return "space+solid+block+border+diagonal";
     }
 }
-
-struct grid_text {
-    unsigned char grid[25 * 40] = {}, starts[25 * 40] = {};
-    void write(int row, int col, const char *s)
-    {
-        if (!s) return;
-        starts[row * 40 + col] = 1;
-        for (; *s && col < 40; s++) grid[row * 40 + col++] = static_cast<unsigned char>(*s);
-    }
-};
-
-grid_text labels_of(const figure &f)
-{
-    grid_text t;
-    if (!f.labels) return t;
-    graph_label_set set = f.skill ? skill_graph_labels(f.labels) : test_graph_labels(f.labels);
-    t.write(GRAPH_TITLE_ROW, GRAPH_TITLE_COLUMN, f.title);
-    for (int i = 0; i < set.count; i++) t.write(set.labels[i].row, set.labels[i].column, set.labels[i].text);
-    t.write(23, 0, "          <SPACE BAR> CONTINUE");
-    return t;
-}
-
 
 struct image {
     int width = 0, height = 0;
