@@ -18,10 +18,13 @@
 // Lines: the picture's drawing (without the text in its pixels) as lines, each
 // the pixels of one colour that lie within two pixels of each other (so a
 // dotted line is one line). A line keeps a cell when that cell shows ink of
-// the line's colour (a letter written there shows none). Shown: the share of
-// all the lines' cells kept, and the share the worst line keeps.
+// the line's colour (a letter written there shows none; nor does a cell that
+// two lines of different colours share and that shows the other's). Shown:
+// the share of all the lines' cells kept, the share the worst line keeps, and
+// the share that shows no ink at all ("taken": cleared, or a character there).
 // --show NAME prints the screen of one picture (NAME as the table names it:
-// "vors03.g2 200x60 blocks") as text, colours left out.
+// "vors03.g2 200x60 blocks") as text, colours left out, a cell painted whole as
+// a full block.
 #include "bench/shipped_pictures.h"
 #include "platform/cp437.h"
 #include "platform/picture_terminal.h"
@@ -37,11 +40,7 @@
 
 namespace {
 
-using shipped::figure;
-using shipped::figures;
-using shipped::grid_text;
-using shipped::labels_of;
-using shipped::sizes;
+using namespace shipped;
 
 const symbol_set sets[] = {symbol_set::braille, symbol_set::blocks};
 
@@ -178,20 +177,23 @@ std::vector<int> lines_of(const unsigned char *cga, int *count)
 // Does the cell show ink of picture colour c? A letter or a digit shows none.
 bool shows(const symbol_cell &cell, int c)
 {
-    if (cell.ch < 0x2500) return false;  // a blank or a character of text
     int fg = -1, bg = 0;
     for (int i = 0; i < 4; i++) {
         if (symbol_foreground[i] == cell.fg) fg = i;
         if (symbol_background[i] == cell.bg) bg = i;
     }
+    if (cell.ch == U' ') return cell.reverse && fg == c;  // a full cell of the colour
+    if (cell.ch < 0x2500) return false;                   // a character of text
     if (cell.reverse) return bg == c || fg == c;  // its shape in the paper, the rest in the ink
     return fg == c || (cell.ch != U'\u2588' && bg == c);
 }
 
+double percent(long part, long whole) { return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 100.0; }
+
 struct result {
     int words = 0, lost = 0;
     double max = 0, sum = 0;
-    long line_cells = 0, kept = 0;
+    long line_cells = 0, kept = 0, taken = 0;  // taken: showing no ink at all
     double worst = 100;
 };
 
@@ -224,7 +226,9 @@ result measure(const unsigned char *cga, const std::vector<word> &words, const s
                     if (l < 0 || seen[static_cast<size_t>(l)] == cell) continue;
                     seen[static_cast<size_t>(l)] = cell;
                     cells_of[static_cast<size_t>(l)]++;
-                    if (shows(cells[static_cast<size_t>(cell)], cga_pixel(cga, px, py))) kept_of[static_cast<size_t>(l)]++;
+                    const symbol_cell &shown = cells[static_cast<size_t>(cell)];
+                    if (shows(shown, cga_pixel(cga, px, py))) kept_of[static_cast<size_t>(l)]++;
+                    if (!shows(shown, 1) && !shows(shown, 2) && !shows(shown, 3)) r.taken++;
                 }
         }
     for (int l = 0; l < count; l++) {
@@ -242,7 +246,10 @@ void print_screen(const std::vector<symbol_cell> &cells, int rows, int cols)
 {
     for (int row = 0; row < rows; row++) {
         std::string line;
-        for (int col = 0; col < cols; col++) append_utf8(line, cells[static_cast<size_t>(row * cols + col)].ch);
+        for (int col = 0; col < cols; col++) {
+            const symbol_cell &c = cells[static_cast<size_t>(row * cols + col)];
+            append_utf8(line, c.ch == U' ' && c.reverse ? U'\u2588' : c.ch);  // a full cell as a full block
+        }
         printf("%s\n", line.c_str());
     }
 }
@@ -259,8 +266,8 @@ int main(int argc, char **argv)
     if (show.empty())
         printf("Words and lines of the pictures in symbols, beside the pixel picture of the same window\n"
                "(words: distance from where the pixel picture shows them, in cells; lines: percent of their cells kept)\n\n"
-               "%-12s %-8s %-8s %6s %5s %6s %6s | %7s %7s\n",
-               "picture", "terminal", "symbols", "words", "lost", "max", "mean", "kept", "worst");
+               "%-12s %-8s %-8s %6s %5s %6s %6s | %7s %7s %7s\n",
+               "picture", "terminal", "symbols", "words", "lost", "max", "mean", "kept", "worst", "taken");
     result total[3][2] = {};
     for (const figure &f : figures) {
         picture pic{};
@@ -283,10 +290,9 @@ int main(int argc, char **argv)
                     continue;
                 }
                 result r = measure(pic.memory, words, cells, area.rows, area.cols);
-                printf("%-12s %-8s %-8s %6d %5d %6.1f %6.2f | %7.1f %7.1f\n", f.file, term, symbol_set_name(sets[k]), r.words,
-                       r.lost, r.max, r.words ? r.sum / r.words : 0.0,
-                       r.line_cells ? 100.0 * static_cast<double>(r.kept) / static_cast<double>(r.line_cells) : 100.0,
-                       r.worst);
+                printf("%-12s %-8s %-8s %6d %5d %6.1f %6.2f | %7.1f %7.1f %7.1f\n", f.file, term, symbol_set_name(sets[k]),
+                       r.words, r.lost, r.max, r.words ? r.sum / r.words : 0.0, percent(r.kept, r.line_cells), r.worst,
+                       percent(r.taken, r.line_cells));
                 result &t = total[z][k];
                 t.words += r.words;
                 t.lost += r.lost;
@@ -294,21 +300,21 @@ int main(int argc, char **argv)
                 t.sum += r.sum;
                 t.line_cells += r.line_cells;
                 t.kept += r.kept;
+                t.taken += r.taken;
                 t.worst = std::min(t.worst, r.worst);
             }
         }
     }
     if (!show.empty()) return 0;
-    printf("\nAll nine pictures\n\n%-8s %-8s %6s %5s %6s %6s | %7s %7s\n", "terminal", "symbols", "words", "lost", "max", "mean",
-           "kept", "worst");
+    printf("\nAll nine pictures\n\n%-8s %-8s %6s %5s %6s %6s | %7s %7s %7s\n", "terminal", "symbols", "words", "lost", "max",
+           "mean", "kept", "worst", "taken");
     for (size_t z = 0; z < 3; z++)
         for (size_t k = 0; k < 2; k++) {
             const result &t = total[z][k];
             char term[16];
             snprintf(term, sizeof term, "%dx%d", sizes[z].cols, sizes[z].rows);
-            printf("%-8s %-8s %6d %5d %6.1f %6.2f | %7.1f %7.1f\n", term, symbol_set_name(sets[k]), t.words, t.lost, t.max,
-                   t.words ? t.sum / t.words : 0.0,
-                   t.line_cells ? 100.0 * static_cast<double>(t.kept) / static_cast<double>(t.line_cells) : 100.0, t.worst);
+            printf("%-8s %-8s %6d %5d %6.1f %6.2f | %7.1f %7.1f %7.1f\n", term, symbol_set_name(sets[k]), t.words, t.lost, t.max,
+                   t.words ? t.sum / t.words : 0.0, percent(t.kept, t.line_cells), t.worst, percent(t.taken, t.line_cells));
         }
     return 0;
 }

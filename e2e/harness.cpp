@@ -636,27 +636,48 @@ bool blank_outside(const frame &f, int top, int left, int rows, int cols)
 
 namespace {
 
-// Runs of blanks as one, none at either end.
-std::string collapsed(const std::string &text)
+// The words of text, a bar "|" a word of its own, one blank between them.
+std::string words_of(const std::string &text)
 {
     std::string out;
     for (char c : text) {
-        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        bool bar = c == '|';
+        if (c == ' ' || bar) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+            if (!bar) continue;
+        }
         out += c;
+        if (bar) out += ' ';
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
+}
+
+// The cell's text, a symbol that draws the picture (a block, a line, braille
+// dots, sextants) taken as a blank.
+std::string text_of_cell(const cell &x)
+{
+    const std::string &t = x.text;
+    if (t.size() == 3 && static_cast<unsigned char>(t[0]) == 0xE2) {
+        unsigned u = (static_cast<unsigned char>(t[0]) & 0x0Fu) << 12 | (static_cast<unsigned char>(t[1]) & 0x3Fu) << 6 |
+                     (static_cast<unsigned char>(t[2]) & 0x3Fu);
+        if (u >= 0x2500 && u < 0x2900) return " ";
+    }
+    if (t.size() == 4 && static_cast<unsigned char>(t[0]) == 0xF0) return " ";  // legacy computing symbols
+    return t;
 }
 
 }  // namespace
 
 bool picture_words_shown(const frame &f, int row, int col, const std::string &text, picture_place place)
 {
-    // the middle one of the terminal rows the grid row covers
-    int line = place.top + (row * place.rows / 25 + (row + 1) * place.rows / 25 - 1) / 2;
+    // the terminal row that holds the middle of the grid row
+    int line = place.top + (2 * row + 1) * place.rows / 50;
     int last = col + static_cast<int>(text.size());
     int from = place.left + col * place.cols / 40, to = place.left + last * place.cols / 40;
-    return collapsed(frame_text(f, line, from, to - from)) == collapsed(text);
+    std::string shown;
+    for (int c = from; c < to && c < f.cols; c++) shown += text_of_cell(frame_cell(f, line, c));
+    return words_of(shown) == words_of(text);
 }
 
 bool frame_find(const frame &f, const std::string &text, int *row, int *col)

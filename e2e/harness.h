@@ -186,14 +186,16 @@ frame frame_part(const frame &f, int top, int left, int rows, int cols);
 // the terminal's default background.
 bool blank_outside(const frame &f, int top, int left, int rows, int cols);
 
-// Where a picture stands on the terminal, in cells.
+// Where a picture stands on the terminal, in cells: by default its 4:3 area
+// of an 80x25 terminal whose cells are taken as 1:2.
 struct picture_place {
-    int top = 0, left = 0, rows = 25, cols = 80;
+    int top = 0, left = 6, rows = 25, cols = 67;
 };
 // Text written from cell (row, col) of a picture's 40x25 text grid, as the
-// symbol presentation shows it: its words whole and in order, with nothing
-// else, in the terminal columns that its grid cells cover, on the middle one
-// of the terminal rows its grid row covers.
+// symbol presentation shows it: its words (a bar "|" a word of its own) whole
+// and in order, with no other text (the picture's symbols may stand between
+// them), in the terminal columns that its grid cells cover, on the terminal
+// row that holds the middle of its grid row.
 bool picture_words_shown(const frame &f, int row, int col, const std::string &text, picture_place place = {});
 
 // The child's end. is_running reaps it when it has ended.

@@ -428,7 +428,7 @@ TEST_F(Vorexpl, AGraphAfterASearchThatFoundNothingGivesBackTheQuestion)
     frame before = capture(s);
     send_step(s, F9);
     ASSERT_TRUE(gone("Q3 asks which choice is best."));
-    EXPECT_TRUE(screen_contains(s, "Q U E S T I O N   # 3") || screen_contains(s, " QUESTION #3")) << screen_dump(s);
+    EXPECT_TRUE(picture_words_shown(capture(s), 0, 0, " QUESTION #3")) << screen_dump(s);
     send_text(s, " ");
     ASSERT_TRUE(shows("Q3 asks which choice is best."));
     frame after = capture(s);

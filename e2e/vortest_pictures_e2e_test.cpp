@@ -90,8 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- a larger window ---------------------------------------------------------------------------
 // The question screen stands centred; the picture takes the largest 4:3 area
-// (cells of unknown size are taken as 1:2) and its labels stand where the
-// scaling puts their cells.
+// (cells of unknown size are taken as 1:2) and each word of its labels stands
+// on the cells the scaling gives it: centred on them, a vertical scale's
+// number ended at the axis.
 
 struct window_case {
     std::string name;
@@ -129,7 +130,7 @@ TEST_P(LargeWindow, F9FillsTheWindowAndSpaceGivesBackTheCentredScreen)
 
     act({F9});
     const label &title = c.labels[0];
-    ASSERT_TRUE(settled([&](const frame &g) { return frame_text(g, title.row, title.col, 11) == title.text; },
+    ASSERT_TRUE(settled([&](const frame &g) { return frame_text(g, title.row, title.col, static_cast<int>(title.text.size())) == title.text; },
                         "the title at " + std::to_string(title.row) + "," + std::to_string(title.col)));
     frame g = capture(s);
     for (const label &l : c.labels) {
@@ -157,21 +158,23 @@ TEST_P(LargeWindow, F9FillsTheWindowAndSpaceGivesBackTheCentredScreen)
 INSTANTIATE_TEST_SUITE_P(
     Vortest, LargeWindow,
     ::testing::Values(window_case{"120x40", 40, 120, 6, 107,
-                                  {{0, 6, "QUESTION #4"},
-                                   {3, 28, "80"},
-                                   {28, 19, "mg/l"},
+                                  {{0, 13, "QUESTION"},
+                                   {4, 28, "80"},
+                                   {29, 23, "mg/l"},
                                    {32, 42, "12"},
-                                   {32, 99, "hours"},
-                                   {1, 54, "A"},
-                                   {36, 32, "<SPACE BAR> CONTINUE"}}},
+                                   {32, 104, "hours"},
+                                   {2, 55, "A"},
+                                   {37, 38, "<SPACE"},
+                                   {37, 72, "CONTINUE"}}},
                       window_case{"200x60", 60, 200, 20, 160,
-                                  {{0, 20, "QUESTION #4"},
-                                   {5, 54, "80"},
-                                   {43, 40, "mg/l"},
-                                   {48, 75, "12"},
-                                   {48, 160, "hours"},
-                                   {2, 93, "A"},
-                                   {55, 60, "<SPACE BAR> CONTINUE"}}}),
+                                  {{1, 32, "QUESTION"},
+                                   {6, 54, "80"},
+                                   {44, 46, "mg/l"},
+                                   {49, 75, "12"},
+                                   {49, 168, "hours"},
+                                   {3, 94, "A"},
+                                   {56, 69, "<SPACE"},
+                                   {56, 120, "CONTINUE"}}}),
     case_name<window_case>);
 
 // ---- one image carries its place ----------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "font8x8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -72,20 +73,29 @@ int snap_symbol_colour(uint32_t rgb)
 int grid_column_start(int col, int cols) { return col * cols / PICTURE_GRID_COLS; }
 int grid_row_start(int row, int rows) { return row * rows / PICTURE_GRID_ROWS; }
 
+// Text whose glyphs cover picture pixels x0 to x1 (8 a character) stands, as
+// characters, with its middle on theirs: the column of its first character,
+// the nearest to that.
+int centred_column(int x0, int x1, int length, int cols)
+{
+    long twice_middle = static_cast<long>(x0 + x1) * cols;  // in 1/PICTURE_WIDTH of a column
+    long first = (twice_middle - static_cast<long>(PICTURE_WIDTH) * (length - 1)) / (2L * PICTURE_WIDTH);
+    return static_cast<int>(std::max(0L, first));
+}
+
+// The row of rows that holds the middle of picture pixel rows y0 to y1.
+int text_row(int y0, int y1, int rows) { return static_cast<int>(static_cast<long>(y0 + y1) * rows / (2L * PICTURE_HEIGHT)); }
+
 int label_column(label_anchor anchor, int first, int length, int cols)
 {
     int start = grid_column_start(first, cols), end = grid_column_start(first + length, cols);
-    int room = end - start - length;
-    if (room <= 0) return start;
-    switch (anchor) {
-    case label_anchor::end: return end - length;
-    case label_anchor::centre: return start + room / 2;
-    default: return start;
-    }
+    if (end - start <= length) return start;
+    if (anchor == label_anchor::end) return end - length;
+    int col = centred_column(8 * first, 8 * (first + length), length, cols);
+    return std::min(std::max(col, start), end - length);
 }
 
-// The middle row of those the grid row covers (the upper of two).
-int label_row(int row, int rows) { return (grid_row_start(row, rows) + grid_row_start(row + 1, rows) - 1) / 2; }
+int label_row(int row, int rows) { return text_row(8 * row, 8 * row + 8, rows); }
 
 // ---- pixel protocols -------------------------------------------------------
 

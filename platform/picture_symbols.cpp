@@ -77,43 +77,52 @@ symbol_set symbols_from_environment(const char *const *envp)
     return term && strcmp(term, "linux") == 0 ? symbol_set::blocks : symbol_set::braille;
 }
 
-int grid_row_labels(const unsigned char *grid_row, const unsigned char *starts_row, grid_label *labels)
+namespace {
+
+// The word of the row around cell at: from a blank, a bar or the start of a
+// piece to the next; a bar alone.
+void word_around(const unsigned char *row, const unsigned char *starts, int at, int *first, int *length)
 {
-    // the length of the word from cell at: up to a blank or another piece
-    auto word = [&](int at) {
-        int length = 1;
-        while (at + length < PICTURE_GRID_COLS && !blank(grid_row[at + length]) && !starts_row[at + length]) length++;
-        return length;
-    };
+    int a = at, b = at + 1;
+    if (row[at] != '|') {
+        while (a > 0 && !starts[a] && !blank(row[a - 1]) && row[a - 1] != '|') a--;
+        while (b < PICTURE_GRID_COLS && !starts[b] && !blank(row[b]) && row[b] != '|') b++;
+    }
+    *first = a;
+    *length = b - a;
+}
+
+// Does a number of a row other than row end in column last?
+bool number_ends_in_column(const unsigned char *grid, const unsigned char *starts, int row, int last)
+{
+    for (int r = 0; r < PICTURE_GRID_ROWS; r++) {
+        const unsigned char *line = grid + r * PICTURE_GRID_COLS, *line_starts = starts + r * PICTURE_GRID_COLS;
+        if (r == row || blank(line[last])) continue;
+        int first, length;
+        word_around(line, line_starts, last, &first, &length);
+        if (first + length - 1 == last && number_word(line, first, length)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int grid_row_labels(const unsigned char *grid, const unsigned char *starts, int row, grid_label *labels)
+{
+    const unsigned char *line = grid + row * PICTURE_GRID_COLS, *line_starts = starts + row * PICTURE_GRID_COLS;
     int count = 0;
     for (int at = 0; at < PICTURE_GRID_COLS;) {
-        if (blank(grid_row[at])) {
+        if (blank(line[at])) {
             at++;
             continue;
         }
-        int length = word(at);
-        if (number_word(grid_row, at, length)) {
-            bool scale = number_beside(grid_row, at - 1, -1) || number_beside(grid_row, at + length, 1);
-            labels[count] = {at, length, scale ? label_anchor::centre : label_anchor::end};
-        } else {
-            unsigned char c = grid_row[at];
-            bool letter = length == 1 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
-            labels[count] = {at, length, letter ? label_anchor::centre : label_anchor::start};
-        }
-        // the phrase goes on over single blanks while the next word is no number
-        for (;;) {
-            int next = at + length + 1;
-            if (next >= PICTURE_GRID_COLS || !blank(grid_row[next - 1]) || blank(grid_row[next]) || starts_row[next - 1] ||
-                starts_row[next])
-                break;
-            int next_length = word(next);
-            if (number_word(grid_row, next, next_length)) break;
-            length += 1 + next_length;
-            labels[count].length = length;
-            labels[count].anchor = label_anchor::start;
-        }
-        at += length;
-        count++;
+        int first, length;
+        word_around(line, line_starts, at, &first, &length);
+        bool scale_value = number_word(line, first, length) && !number_beside(line, first - 1, -1) &&
+                           !number_beside(line, first + length, 1) &&
+                           number_ends_in_column(grid, starts, row, first + length - 1);
+        labels[count++] = {first, length, scale_value ? label_anchor::end : label_anchor::centre};
+        at = first + length;
     }
     return count;
 }
@@ -158,7 +167,7 @@ namespace {
 
 bool letter_or_digit(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 // The characters looked for: letters, digits and the punctuation of a phrase.
-bool text_character(int c) { return letter_or_digit(c) || (c && strchr(".,:;!?'-()&/", c)); }
+bool text_character(int c) { return letter_or_digit(c) || (c && strchr(".,:;!?'-()&/%", c)); }
 
 // The 8 rows of a glyph as one number, the top row in the highest byte.
 uint64_t glyph_key(const unsigned char *rows)
@@ -230,13 +239,13 @@ int find_picture_text(const unsigned char *cga, picture_text *runs, int max)
         for (int x = 0; x + 8 <= W && count < max; x++) {
             int c = 0;
             char ch = glyph_at(x, y, &c);
-            if (!ch || ch == ' ' || !letter_or_digit(ch)) continue;
+            if (!ch || ch == ' ') continue;
             // not the middle of a run found already, nor part of a bigger shape
             int before = 0;
             char previous = glyph_at(x - 8, y, &before);
             if (previous && previous != ' ' && (before == c || !before)) continue;
             picture_text run = {x, y, 0, c, {}};
-            int letters = 0, at = x;
+            int letters = 0, marks = 0, at = x;
             for (;;) {
                 int cc = c;
                 char next = glyph_at(at, y, &cc);
@@ -249,6 +258,7 @@ int find_picture_text(const unsigned char *cga, picture_text *runs, int max)
                 }
                 run.text[run.length++] = next;
                 if (letter_or_digit(next)) letters++;
+                if (letter_or_digit(next) || next == '%') marks++;
                 at += 8;
                 if (run.length >= PICTURE_WIDTH / 8) break;
             }
@@ -256,7 +266,11 @@ int find_picture_text(const unsigned char *cga, picture_text *runs, int max)
             bool alone = true;
             for (int px = x; px < at && alone; px++)
                 alone = (y == 0 || !colour[(y - 1) * W + px]) && (y + 8 >= H || !colour[(y + 8) * W + px]);
-            if (letters < 3 || !alone) continue;
+            // a short run black on its ends too, and down them
+            bool sides = true;
+            for (int py = std::max(0, y - 1); py < std::min(H, y + 9) && sides; py++)
+                sides = (x == 0 || !colour[py * W + x - 1]) && (at >= W || !colour[py * W + at]);
+            if (!alone || !marks || (letters < 3 && !sides)) continue;
             run.text[run.length] = 0;
             runs[count++] = run;
             x = at - 1;
@@ -265,6 +279,11 @@ int find_picture_text(const unsigned char *cga, picture_text *runs, int max)
 }
 
 namespace {
+
+// A cell all of picture colour c: a blank in reverse video, so that the
+// terminal paints the whole cell in the intense colour (a full block glyph
+// leaves a seam in many fonts).
+symbol_cell full_cell(int c) { return c ? symbol_cell{U' ', symbol_foreground[c], 0, true} : symbol_cell{U' ', symbol_foreground[0], 0, false}; }
 
 // Blocks, borders and diagonals chosen by the symbol library, their colours
 // snapped to the picture's.
@@ -293,7 +312,7 @@ void chafa_cells(const unsigned char *pixels, int rows, int cols, symbol_cell *c
             if (symbol == U' ') fg = bg;
             if (symbol == U'\u2588') bg = fg;
             if (fg == bg) {
-                cell = {fg ? U'\u2588' : U' ', symbol_foreground[fg], 0, false};
+                cell = full_cell(fg);
             } else if (fg == 0) {
                 // black on a colour: the colour in front, in reverse video, so
                 // that it is the intense one
@@ -323,6 +342,7 @@ symbol_cell mosaic_cell(const unsigned char *pixels, int width, int x0, int y0, 
     for (int c = 2; c < 4; c++)
         if (count[c] > count[colour]) colour = c;
     if (!parts) return {U' ', symbol_foreground[0], 0, false};
+    if (count[colour] == 64) return full_cell(colour);  // solid: no dots
     char32_t ch;
     if (set == symbol_set::braille) {
         // dots 1-2-3-7 down the left, 4-5-6-8 down the right
@@ -339,11 +359,63 @@ symbol_cell mosaic_cell(const unsigned char *pixels, int width, int x0, int y0, 
     return {ch, symbol_foreground[colour], 0, false};
 }
 
+// In blocks, a cell whose lit pixels are all dots (nothing lit beside any of
+// them in the picture) is a light shade in their colour, where the symbol
+// library would merge them into a solid line or area.
+void shade_dots(const unsigned char *cga, int rows, int cols, symbol_cell *cells)
+{
+    auto lit = [&](int x, int y) { return x >= 0 && y >= 0 && x < PICTURE_WIDTH && y < PICTURE_HEIGHT && cga_pixel(cga, x, y); };
+    for (int row = 0; row < rows; row++)
+        for (int col = 0; col < cols; col++) {
+            int count[4] = {0, 0, 0, 0};
+            bool dots = true;
+            // the picture pixels the cell's 8x8 are scaled from
+            int x0 = col * PICTURE_WIDTH / cols, x1 = ((col + 1) * 8 - 1) * PICTURE_WIDTH / (cols * 8) + 1;
+            int y0 = row * PICTURE_HEIGHT / rows, y1 = ((row + 1) * 8 - 1) * PICTURE_HEIGHT / (rows * 8) + 1;
+            for (int y = y0; y < y1 && dots; y++)
+                for (int x = x0; x < x1 && dots; x++) {
+                    int c = cga_pixel(cga, x, y);
+                    if (!c) continue;
+                    count[c]++;
+                    for (int dy = -1; dy <= 1; dy++)
+                        for (int dx = -1; dx <= 1; dx++)
+                            if ((dx || dy) && lit(x + dx, y + dy)) dots = false;
+                }
+            int colour = 1;
+            for (int c = 2; c < 4; c++)
+                if (count[c] > count[colour]) colour = c;
+            if (dots && count[colour]) cells[row * cols + col] = {U'\u2591', symbol_foreground[colour], 0, false};
+        }
+}
+
+}  // namespace
+
+namespace {
+
+// Writes text (length characters) from column col of row in colour c over
+// whatever was there.
+void write_text(symbol_cell *cells, int rows, int cols, int row, int col, const char32_t *text, int length, int c)
+{
+    if (row < 0 || row >= rows) return;
+    col = std::max(0, std::min(col, cols - length));
+    for (int k = 0; k < length && col + k < cols; k++)
+        cells[row * cols + col + k] = {text[k], symbol_foreground[c], 0, false};
+}
+
 }  // namespace
 
 void picture_symbols(const unsigned char *cga, const unsigned char *grid, const unsigned char *starts, symbol_set set,
                      int rows, int cols, symbol_cell *cells)
 {
+    // The text in the pixels is taken out of the picture: it comes back as
+    // characters.
+    picture_text runs[32];
+    int found = find_picture_text(cga, runs, 32);
+    static unsigned char drawing[16384];
+    memcpy(drawing, cga, sizeof drawing);
+    for (int i = 0; i < found; i++)
+        for (int y = runs[i].y; y < runs[i].y + 8; y++)
+            for (int x = runs[i].x; x < runs[i].x + 8 * runs[i].length; x++) drawing[cga_offset(x, y)] &= ~(3 << cga_shift(x));
     // The picture scaled with nearest neighbour to the 8x8 pixels a cell that
     // the symbols are matched on, so that a thin line keeps its one colour.
     const int W = cols * 8, H = rows * 8;
@@ -354,49 +426,42 @@ void picture_symbols(const unsigned char *cga, const unsigned char *grid, const 
     for (int y = 0; y < H; y++) {
         int sy = y * PICTURE_HEIGHT / H;
         unsigned char *p = &pixels[static_cast<size_t>(y) * static_cast<size_t>(W)];
-        for (int x = 0; x < W; x++) p[x] = static_cast<unsigned char>(cga_pixel(cga, source_x[static_cast<size_t>(x)], sy));
+        for (int x = 0; x < W; x++) p[x] = static_cast<unsigned char>(cga_pixel(drawing, source_x[static_cast<size_t>(x)], sy));
     }
-    if (set == symbol_set::blocks)
+    if (set == symbol_set::blocks) {
         chafa_cells(pixels.data(), rows, cols, cells);
-    else
+        shade_dots(drawing, rows, cols, cells);
+    } else {
         for (int row = 0; row < rows; row++)
             for (int col = 0; col < cols; col++) cells[row * cols + col] = mosaic_cell(pixels.data(), W, col * 8, row * 8, set);
-    // Text in the pixels: its characters in its colour, centred where it stands.
-    picture_text runs[16];
-    int found = find_picture_text(cga, runs, 16);
+    }
+    // Text in the pixels: each word in its colour, centred where it stands.
     for (int i = 0; i < found; i++) {
         const picture_text &t = runs[i];
-        int left = t.x * cols / PICTURE_WIDTH, right = ((t.x + 8 * t.length) * cols + PICTURE_WIDTH - 1) / PICTURE_WIDTH;
-        int top = t.y * rows / PICTURE_HEIGHT, bottom = ((t.y + 8) * rows + PICTURE_HEIGHT - 1) / PICTURE_HEIGHT;
-        right = std::min(right, cols);
-        bottom = std::min(bottom, rows);
-        for (int row = top; row < bottom; row++)
-            for (int col = left; col < right; col++) cells[row * cols + col] = {U' ', symbol_foreground[t.colour], 0, false};
-        int row = (t.y + 4) * rows / PICTURE_HEIGHT, col = left + std::max(0, (right - left - t.length) / 2);
-        for (int k = 0; k < t.length && col + k < cols; k++)
-            cells[row * cols + col + k] = {static_cast<char32_t>(t.text[k]), symbol_foreground[t.colour], 0, false};
+        int row = text_row(t.y, t.y + 8, rows);
+        for (int first = 0; first < t.length;) {
+            int length = 0;
+            char32_t word[PICTURE_WIDTH / 8];
+            while (first + length < t.length && t.text[first + length] != ' ') {
+                word[length] = static_cast<unsigned char>(t.text[first + length]);
+                length++;
+            }
+            int x0 = t.x + 8 * first;
+            write_text(cells, rows, cols, row, centred_column(x0, x0 + 8 * length, length, cols), word, length, t.colour);
+            first += length + 1;
+        }
     }
-    // The text grid: the picture cleared under every cell holding a character,
-    // as the video BIOS clears a cell it writes, then the words on their cells.
+    // The text grid: each word on the cells where it points.
     for (int grid_row = 0; grid_row < PICTURE_GRID_ROWS; grid_row++) {
         const unsigned char *line = grid + grid_row * PICTURE_GRID_COLS;
-        int top = grid_row_start(grid_row, rows), bottom = grid_row_start(grid_row + 1, rows);
-        for (int c = 0; c < PICTURE_GRID_COLS; c++) {
-            if (!line[c]) continue;
-            for (int row = top; row < bottom; row++)
-                for (int col = grid_column_start(c, cols); col < grid_column_start(c + 1, cols); col++)
-                    cells[row * cols + col] = {U' ', symbol_foreground[3], 0, false};
-        }
-        int row = label_row(grid_row, rows);
         grid_label labels[PICTURE_GRID_COLS];
-        int count = grid_row_labels(line, starts + grid_row * PICTURE_GRID_COLS, labels);
+        int count = grid_row_labels(grid, starts, grid_row, labels);
         for (int i = 0; i < count; i++) {
             const grid_label &l = labels[i];
-            int col = label_column(l.anchor, l.first, l.length, cols);
-            for (int k = 0; k < l.length; k++) {
-                unsigned char ch = line[l.first + k];
-                cells[row * cols + col + k] = {blank(ch) ? U' ' : cp437_to_unicode[ch], symbol_foreground[3], 0, false};
-            }
+            char32_t word[PICTURE_GRID_COLS];
+            for (int k = 0; k < l.length; k++) word[k] = cp437_to_unicode[line[l.first + k]];
+            write_text(cells, rows, cols, label_row(grid_row, rows), label_column(l.anchor, l.first, l.length, cols), word,
+                       l.length, 3);
         }
     }
 }

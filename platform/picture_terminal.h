@@ -6,8 +6,8 @@
 // - iTerm2 inline images (a PNG), where the terminal has that protocol only;
 // - Unicode symbols everywhere else: ordinary character cells in the four
 //   colours, the characters written as words placed on their 8x8 cells.
-// In a terminal larger than 80x25 the picture takes the largest area of its
-// 4:3 shape the window holds, centred.
+// The picture takes the largest area of its 4:3 shape the window holds,
+// centred, at every size from 80x25 up.
 // Also the choice between them: the environment first, then the terminal's own
 // answer to a device-attributes query. Nothing here knows about curses; the
 // terminal backend draws the cells and sends the images around it.
@@ -32,9 +32,10 @@ struct screen_area {
 // when the terminal is smaller).
 screen_area text_screen_area(int rows, int cols);
 // The picture on a terminal of rows x cols whose cells are cell_width x
-// cell_height pixels (0 unknown: taken as 1:2): the 80x25 screen at 80x25;
-// in a larger window the largest area of the picture's 4:3 shape it holds,
-// never smaller than the text screen, centred.
+// cell_height pixels (0 unknown: taken as 1:2): the largest area of the
+// picture's 4:3 shape it holds, centred (67x25 of 1:2 cells in an 80x25
+// window); the 80x25 screen in a window smaller than that, or where 4:3 would
+// leave fewer than 40 columns or 25 rows.
 screen_area picture_area(int rows, int cols, int cell_width, int cell_height);
 
 // ---- the picture -----------------------------------------------------------
@@ -81,36 +82,43 @@ struct symbol_cell {
 // Text colours of the four picture colours, as a foreground and as a background.
 extern const unsigned char symbol_foreground[4];
 extern const unsigned char symbol_background[4];
-// Labels: the text grid's characters are written side by side, each label
-// within the terminal columns of the cells it covers, placed so that it points
-// where the picture means. A label is a phrase (words with single blanks
-// between them) of one piece of text written (starts: 1 where a piece begins,
-// as graphics_text_starts keeps it), except that a number never continues
-// one: a number with
-// another number a few cells beside it (the scale under a horizontal axis) is
-// centred on its cells, any other number alone (a value on a vertical axis)
-// ends where its cells end, a letter alone (the name of a curve) is centred on
-// its cell, and everything else starts where its cells start.
-enum class label_anchor { start, centre, end };
+// Labels: the text grid's characters are written as words, each where the
+// pixel picture shows it, so that the words spread with the picture as it
+// grows. A word is a run of characters between blanks, ended also where a new
+// piece of text begins (starts: 1 where one does, as graphics_text_starts keeps
+// it); a bar "|" (the edge of a band) is a word of its own. A word stands
+// centred on the cells it covers, except a number of a vertical scale, which
+// ends where its cells end, at the axis: a number with no other number a few
+// cells beside it in its row (those are a horizontal scale, each centred on
+// its tick) and with another number of another row ending in the same column.
+enum class label_anchor { centre, end };
 struct grid_label {
     int first, length;  // cells of the grid row
     label_anchor anchor;
 };
-// The labels of one grid row (its 40 cells) in order; returns how many.
-int grid_row_labels(const unsigned char *grid_row, const unsigned char *starts_row, grid_label *labels /* 40 */);
-// The terminal column (from the picture's left edge, cols wide) of the label's
-// first character, and the terminal row (of rows) of grid row row: the middle
-// one of the rows it covers.
+// The words of grid row row (grid and starts: all 25 rows of 40 cells) in
+// order; returns how many.
+int grid_row_labels(const unsigned char *grid, const unsigned char *starts, int row, grid_label *labels /* 40 */);
+// The terminal column (from the picture's left edge, cols wide) of the word's
+// first character: for a centred word the nearest to centring it on its cells,
+// within them; and the terminal row (of rows) of grid row row: the one that
+// holds its middle.
 int label_column(label_anchor anchor, int first, int length, int cols);
 int label_row(int row, int rows);
+// The same for text whose glyphs cover picture pixels x0 to x1 across (length
+// characters) and y0 to y1 down.
+int centred_column(int x0, int x1, int length, int cols);
+int text_row(int y0, int y1, int rows);
 // The first terminal column of grid column col in a picture cols wide.
 int grid_column_start(int col, int cols);
 int grid_row_start(int row, int rows);
 
-// Text drawn into the picture's pixels with the 8x8 font (a title, a tagline):
-// runs of at least three letters or digits (with single blanks between words)
-// in one colour on black, at any pixel position. Symbols cannot draw glyphs so
-// small; the symbol presentation writes them as characters.
+// Text drawn into the picture's pixels with the 8x8 font (a title, a tagline,
+// the numbers of a scale): runs of glyphs in one colour on black (single
+// blanks between words) at any pixel position, with at least three letters or
+// digits, or, when black on every side, at least one (or a per cent sign).
+// Symbols cannot draw glyphs so small; the symbol presentation writes them as
+// characters.
 struct picture_text {
     int x, y, length;  // the first glyph's top left pixel; glyphs 8 pixels apart
     int colour;
@@ -120,10 +128,13 @@ struct picture_text {
 int find_picture_text(const unsigned char *cga, picture_text *runs, int max);
 
 // The rows x cols cells for the picture: the symbols of the set that best draw
-// the picture, the picture cleared where the text grid holds characters, and
-// the words of the text grid in white on black where the rules above place them;
-// text in the picture's pixels as its characters in its colour, centred on
-// where it stands, the symbols under it cleared.
+// it, the words of the text grid in white on black where the rules above place
+// them, and the text in the picture's pixels as its characters in its colour,
+// each word centred on where its glyphs stand; only the cells a word's
+// characters take are written over, so every line of the drawing stays. A
+// solid area is drawn solid and dots stay apart from it: in braille a cell the
+// picture fills is a full cell of its colour; in blocks a cell of dots alone
+// (lit pixels with nothing lit around them) is a light shade.
 void picture_symbols(const unsigned char *cga, const unsigned char *grid, const unsigned char *starts, symbol_set set,
                      int rows, int cols, symbol_cell *cells /* rows * cols */);
 

@@ -205,15 +205,16 @@ TEST(PictureLayout, TheTextScreenIsCentredAndThePictureTakesTheLargestFourByThre
         int rows, cols, cell_width, cell_height;
         screen_area text, picture;
     } cases[] = {
-        {25, 80, 8, 16, {0, 0, 25, 80}, {0, 0, 25, 80}},      // the text screen's size: all of it
-        {25, 80, 0, 0, {0, 0, 25, 80}, {0, 0, 25, 80}},
+        {25, 80, 8, 16, {0, 0, 25, 80}, {0, 6, 25, 67}},      // the text screen's size: 4:3 as everywhere
+        {25, 80, 0, 0, {0, 0, 25, 80}, {0, 6, 25, 67}},
+        {25, 80, 10, 10, {0, 0, 25, 80}, {0, 0, 25, 80}},     // square cells: 33 columns could not hold the words
         {40, 120, 0, 0, {7, 20, 25, 80}, {0, 6, 40, 107}},   // cell size unknown: 1:2
         {40, 120, 10, 20, {7, 20, 25, 80}, {0, 6, 40, 107}},
         {40, 120, 8, 17, {7, 20, 25, 80}, {0, 3, 40, 113}},  // taller cells, wider picture
         {60, 200, 8, 16, {17, 60, 25, 80}, {0, 20, 60, 160}},
         {60, 300, 8, 16, {17, 110, 25, 80}, {0, 70, 60, 160}},
         {100, 120, 8, 16, {37, 20, 25, 80}, {27, 0, 45, 120}},  // a tall window: the width decides
-        {26, 100, 8, 16, {0, 10, 25, 80}, {0, 10, 25, 80}},     // 4:3 would be narrower than the text screen
+        {26, 100, 8, 16, {0, 10, 25, 80}, {0, 15, 26, 69}},     // narrower than the text screen, still 4:3
         {30, 100, 8, 16, {2, 10, 25, 80}, {0, 10, 30, 80}},
         {24, 70, 8, 16, {0, 0, 25, 80}, {0, 0, 25, 80}},        // too small: the notice shows, nothing moves
     };
@@ -233,147 +234,207 @@ TEST(PictureLayout, TheTextScreenIsCentredAndThePictureTakesTheLargestFourByThre
     }
 }
 
-TEST(PictureLabels, EachWordIsWrittenWholeAndPointsWhereItsCellsPoint)
+TEST(PictureLabels, EachWordStandsWhereThePixelPictureShowsIt)
 {
-    // A row of the text grid as a label table writes it, one word of it, and
-    // the picture's width in terminal columns: the column of its first letter.
+    // Pieces of text written into the grid as a label table writes them, one
+    // word of them (its first cell), and the picture's width in terminal
+    // columns: the column of the word's first letter. A grid cell is cols/40
+    // columns wide: 1.675 at 67, 2.675 at 107, 4 at 160.
+    struct piece {
+        int row, col;
+        const char *text;
+    };
     struct label_case {
-        int col;
-        const char *row_text;
+        const char *name;
+        std::vector<piece> pieces;
+        int row, first;  // the word
         const char *word;
         int cols, want;
     } cases[] = {
-        // a vertical axis: the number ends where its cells end
-        {7, "80", "80", 80, 16},
-        {7, "80", "80", 107, 22},   // cells 7-8 are columns 18-25
-        {7, "80", "80", 160, 34},
-        {1, "I 25", "25", 80, 8},
-        {6, "P 5", "5", 80, 17},
-        {0, "G  50", "50", 107, 11},
-        {0, "G  50                  450", "50", 80, 8},  // a number far off is no scale
-        // a horizontal axis: the numbers centred on their cells
-        {13, "12 24 36 48 60 72     hours", "12", 80, 27},
-        {13, "12 24 36 48 60 72     hours", "72", 80, 57},
-        {13, "12 24 36 48 60 72     hours", "12", 160, 55},
-        {13, "12 24 36 48 60 72     hours", "72", 107, 76},  // cells 28-29: columns 74-79
-        {10, "5000  7000 10000 15000", "10000", 80, 44},
-        {13, "5  10", "5", 120, 40},
-        // letters naming a curve stand on their cell
-        {18, "A", "A", 80, 36},
-        {18, "A", "A", 107, 48},     // cell 18: columns 48-50
-        {18, "A", "A", 160, 73},
-        // words and phrases start where their cells start, with a number
-        // first; a number after a word stands alone
-        {23, "6000 K", "6000 K", 80, 46},
-        {1, "I 25", "I", 107, 3},
-        {0, "QUESTION #4", "QUESTION #4", 80, 0},
-        {0, " QUESTION #4", "QUESTION #4", 107, 2},
-        {10, "<SPACE BAR> CONTINUE", "<SPACE BAR> CONTINUE", 160, 40},
-        {0, "depicts the hypothesis of Biologist 2?", "depicts the hypothesis of Biologist 2?", 80, 0},
-        {13, "12 24 36 48 60 72     hours", "hours", 80, 70},
-        {13, "12 24 36 48 60 72     hours", "hours", 160, 140},
-        {5, "mg/l", "mg/l", 107, 13},
-        {2, "violet |Visible|    Infrared", "Infrared", 80, 44},
-        {7, "(minutes)", "(minutes)", 120, 21},
-    };
-    // Where the label that is word, from cell first of the row, is written.
-    auto column_of = [](const picture &p, const char *word, int first, int cols) {
-        grid_label labels[40];
-        int n = grid_row_labels(p.grid, p.starts, labels);
-        for (int i = 0; i < n; i++)
-            if (labels[i].first == first) {
-                EXPECT_EQ(labels[i].length, static_cast<int>(strlen(word))) << word;
-                return label_column(labels[i].anchor, labels[i].first, labels[i].length, cols);
-            }
-        return -1;
+        // a vertical scale: the numbers of a column end where their cells end, at the axis
+        {"a scale's value", {{2, 7, "80"}, {4, 7, "70"}}, 2, 7, "80", 67, 13},
+        {"a scale's value", {{2, 7, "80"}, {4, 7, "70"}}, 2, 7, "80", 107, 22},
+        {"a scale's value", {{2, 7, "80"}, {4, 7, "70"}}, 4, 7, "70", 160, 34},
+        {"after a letter", {{4, 1, "I 25"}, {7, 1, "e 20"}}, 4, 3, "25", 67, 6},
+        {"shorter than the others", {{3, 7, "10"}, {5, 6, "P 5"}}, 5, 8, "5", 160, 35},
+        {"a hundred over fifty", {{3, 6, "100"}, {11, 6, " 50"}}, 11, 7, "50", 107, 22},
+        // a number alone in its column names something: centred on its cells
+        {"a curve's value", {{13, 14, "475"}, {12, 18, "450"}}, 13, 14, "475", 160, 61},
+        {"a number with its unit", {{8, 23, "6000 K"}}, 8, 23, "6000", 160, 98},
+        // a horizontal scale: each number centred on its tick, even where
+        // another row's number ends in the same column
+        {"a tick", {{20, 13, "12 24 36 48 60 72     hours"}}, 20, 13, "12", 67, 22},
+        {"a tick", {{20, 13, "12 24 36 48 60 72     hours"}}, 20, 28, "72", 107, 77},
+        {"a tick", {{20, 10, "5000  7000 10000 15000"}}, 20, 27, "15000", 160, 116},
+        {"a tick over a tick", {{10, 13, "5  10"}, {20, 13, "5  10"}}, 10, 13, "5", 120, 40},
+        // words: each centred on its own cells, however the phrase runs on
+        {"the word after the scale", {{20, 13, "12 24 36 48 60 72     hours"}}, 20, 35, "hours", 160, 148},
+        {"a heading's first word", {{2, 9, "INNER OUTER"}}, 2, 9, "INNER", 160, 44},
+        {"a heading's second word", {{2, 9, "INNER OUTER"}}, 2, 15, "OUTER", 160, 68},
+        {"a heading's second word", {{2, 9, "INNER OUTER"}}, 2, 15, "OUTER", 67, 27},
+        {"a unit", {{8, 23, "6000 K"}}, 8, 28, "K", 160, 114},
+        {"a curve's letter", {{1, 18, "A"}}, 1, 18, "A", 67, 30},
+        {"a title", {{0, 0, "QUESTION #4"}}, 0, 0, "QUESTION", 67, 3},
+        {"a title's number", {{0, 0, "QUESTION #4"}}, 0, 9, "#4", 67, 16},
+        {"every cell a column", {{2, 9, "INNER OUTER"}}, 2, 15, "OUTER", 40, 15},
+        // a bar marks the edge of a band: a word of its own, on its cell
+        {"a band's left edge", {{2, 5, "violet |Visible|    Infrared"}}, 2, 12, "|", 160, 50},
+        {"a band's name", {{2, 5, "violet |Visible|    Infrared"}}, 2, 13, "Visible", 160, 63},
+        {"a band's right edge", {{2, 5, "violet |Visible|    Infrared"}}, 2, 20, "|", 160, 82},
+        // two pieces that touch stay two words
+        {"the first of two that touch", {{0, 0, "ABC"}, {0, 3, "DEF"}}, 0, 0, "ABC", 120, 3},
+        {"the second of two that touch", {{0, 0, "ABC"}, {0, 3, "DEF"}}, 0, 3, "DEF", 120, 12},
     };
     for (const label_case &c : cases) {
         picture p;
-        p.text(0, c.col, c.row_text);
-        const char *at = strstr(c.row_text, c.word);
-        ASSERT_NE(at, nullptr) << c.word;
-        EXPECT_EQ(column_of(p, c.word, c.col + static_cast<int>(at - c.row_text), c.cols), c.want)
-            << "\"" << c.word << "\" of \"" << c.row_text << "\" at " << c.cols << " columns";
+        for (const piece &x : c.pieces) p.text(x.row, x.col, x.text);
+        grid_label labels[40];
+        int n = grid_row_labels(p.grid, p.starts, c.row, labels);
+        int found = -1;
+        for (int i = 0; i < n; i++)
+            if (labels[i].first == c.first) {
+                EXPECT_EQ(labels[i].length, static_cast<int>(strlen(c.word))) << c.name << ": " << c.word;
+                found = label_column(labels[i].anchor, labels[i].first, labels[i].length, c.cols);
+            }
+        EXPECT_EQ(found, c.want) << c.name << ": \"" << c.word << "\" at " << c.cols << " columns";
     }
-    // Two labels a blank apart stay two, each on its own cells; so do two
-    // that touch.
-    struct pieces_case {
-        int col1;
-        const char *text1;
-        int col2;
-        const char *text2;
-        int cols, want1, want2;
-    } pieces[] = {
-        {9, "INNER OUTER", 21, "INNER OUTER", 80, 18, 42},
-        {9, "INNER OUTER", 21, "INNER OUTER", 160, 36, 84},
-        {0, "ABC", 3, "DEF", 120, 0, 9},
-        {5, "A", 7, "B", 80, 10, 14},
-    };
-    for (const pieces_case &c : pieces) {
-        picture p;
-        p.text(0, c.col1, c.text1);
-        p.text(0, c.col2, c.text2);
-        EXPECT_EQ(column_of(p, c.text1, c.col1, c.cols), c.want1) << c.text1 << " at " << c.cols;
-        EXPECT_EQ(column_of(p, c.text2, c.col2, c.cols), c.want2) << c.text2 << " at " << c.cols;
-    }
-    // grid rows to terminal rows: the middle one of those the grid row covers
+    // Every word of the shipped kinds of rows stands within its own cells,
+    // its middle (or a scale value's end) within a column of the pixel
+    // picture's, at every width.
+    picture p;
+    p.text(2, 5, "violet |Visible|    Infrared");
+    p.text(4, 7, "10");
+    p.text(6, 7, " 5");
+    p.text(20, 13, "12 24 36 48 60 72     hours");
+    p.text(21, 0, "Which of the following diagrams best");
+    for (int cols = 40; cols <= 240; cols++)
+        for (int row : {2, 4, 6, 20, 21}) {
+            grid_label labels[40];
+            int n = grid_row_labels(p.grid, p.starts, row, labels);
+            for (int i = 0; i < n; i++) {
+                const grid_label &l = labels[i];
+                int col = label_column(l.anchor, l.first, l.length, cols);
+                double start = l.first * cols / 40.0, end = (l.first + l.length) * cols / 40.0;
+                EXPECT_GE(col, grid_column_start(l.first, cols)) << row << "," << l.first << " at " << cols;
+                EXPECT_LE(col + l.length, grid_column_start(l.first + l.length, cols)) << row << "," << l.first << " at " << cols;
+                double off = l.anchor == label_anchor::end ? col + l.length - end : col + l.length / 2.0 - (start + end) / 2;
+                EXPECT_LE(std::abs(off), 1.0) << row << "," << l.first << " at " << cols;
+            }
+        }
+    // grid rows to terminal rows: the row that holds the grid row's middle
     struct row_case {
         int row, rows, want;
-    } rows[] = {{0, 25, 0}, {24, 25, 24}, {0, 40, 0}, {1, 40, 1}, {2, 40, 3}, {20, 40, 32},
-                {24, 40, 38}, {2, 60, 5}, {23, 60, 55}, {24, 60, 58}};
+    } rows[] = {{0, 25, 0}, {24, 25, 24}, {0, 40, 0}, {2, 40, 4}, {20, 40, 32}, {24, 40, 39},
+                {2, 60, 6}, {19, 60, 46}, {23, 60, 56}, {24, 60, 58}};
     for (const row_case &r : rows) EXPECT_EQ(label_row(r.row, r.rows), r.want) << r.row << " of " << r.rows;
-    for (int height : {25, 26, 40, 45, 60, 100})
-        for (int row = 0; row < 25; row++) {
-            EXPECT_GE(label_row(row, height), grid_row_start(row, height)) << row << " of " << height;
-            EXPECT_LT(label_row(row, height), grid_row_start(row + 1, height)) << row << " of " << height;
+    // and no two grid rows share one, at any height
+    for (int height = 25; height <= 100; height++)
+        for (int row = 1; row < 25; row++) EXPECT_GT(label_row(row, height), label_row(row - 1, height)) << row << " of " << height;
+}
+
+// The three picture areas the tests draw at: 80x25, 120x40 and 200x60 windows.
+const std::pair<int, int> picture_sizes[] = {{25, 67}, {40, 107}, {60, 160}};
+
+TEST(PictureSymbols, AWordTakesTheCellsOfItsCharactersAndNothingElseOfThePicture)
+{
+    // Lines under and through the labels: an axis along the row of its
+    // scale's numbers, a band under a heading, a curve past a letter.
+    picture p;
+    p.box(0, 156, 320, 1, 3);
+    p.box(0, 16, 320, 16, 1);
+    for (int x = 0; x < 320; x++) p.pixel(x, 100 + x / 8, 2);
+    picture bare = p;
+    p.text(19, 13, " 8   16   24   32");
+    p.text(2, 9, "INNER OUTER");
+    p.text(3, 10, "Q\x82  7");
+    p.text(14, 17, "D");
+    for (symbol_set set : {symbol_set::blocks, symbol_set::braille})
+        for (auto size : picture_sizes) {
+            int rows = size.first, cols = size.second;
+            std::vector<symbol_cell> cells(static_cast<size_t>(rows * cols)), plain(cells.size());
+            picture_symbols(p.cga, p.grid, p.starts, set, rows, cols, cells.data());
+            picture_symbols(bare.cga, bare.grid, bare.starts, set, rows, cols, plain.data());
+            // where the words' characters go
+            std::vector<unsigned char> written(cells.size(), 0);
+            for (int row = 0; row < 25; row++) {
+                grid_label labels[40];
+                int n = grid_row_labels(p.grid, p.starts, row, labels);
+                for (int i = 0; i < n; i++)
+                    for (int k = 0; k < labels[i].length; k++)
+                        written[static_cast<size_t>(label_row(row, rows) * cols +
+                                                    label_column(labels[i].anchor, labels[i].first, labels[i].length, cols) + k)] =
+                            p.grid[row * 40 + labels[i].first + k];
+            }
+            std::string name = std::string(symbol_set_name(set)) + " " + std::to_string(cols) + "x" + std::to_string(rows);
+            int characters = 0;
+            for (size_t i = 0; i < cells.size(); i++) {
+                const symbol_cell &x = cells[i], &y = plain[i];
+                std::string at = name + " row " + std::to_string(i / cols) + " column " + std::to_string(i % cols);
+                if (written[i]) {
+                    characters++;
+                    EXPECT_EQ(x.ch, cp437_to_unicode[written[i]]) << at;
+                    EXPECT_TRUE(x.fg == 15 && x.bg == 0 && !x.reverse) << at;  // white on black
+                } else {
+                    EXPECT_TRUE(x.ch == y.ch && x.fg == y.fg && x.bg == y.bg && x.reverse == y.reverse) << at;
+                }
+            }
+            EXPECT_EQ(characters, 21) << name;  // 8 16 24 32, INNER OUTER, Q\x82 7, D: none lost
         }
 }
 
-TEST(PictureSymbols, WordsStandSideBySideInWhiteOnThePictureClearedUnderTheirCells)
+TEST(PictureSymbols, DotsStayApartFromSolidAreasAndLines)
 {
     picture p;
-    p.box(0, 0, 320, 200, 3);  // under the text too
-    p.text(3, 10, "Q\x82  7");
-    p.text(24, 39, "z");
-    p.text(2, 7, "80");
-    p.box(56, 16, 16, 16, 0);  // black around it, down into the grid row below
-    for (auto size : {std::pair<int, int>{25, 80}, {40, 107}, {60, 160}}) {
-        int rows = size.first, cols = size.second;
-        std::vector<symbol_cell> cells(static_cast<size_t>(rows * cols));
-        picture_symbols(p.cga, p.grid, p.starts, symbol_set::blocks, rows, cols, cells.data());
-        auto at = [&](int row, int col) { return cells[static_cast<size_t>(row * cols + col)]; };
-        int row = label_row(3, rows), left = grid_column_start(10, cols), right = grid_column_start(15, cols);
-        std::string name = std::to_string(cols) + "x" + std::to_string(rows);
-        // the word from the start of its cells, the number ending with its cell
-        std::u32string want(static_cast<size_t>(right - left), U' ');
-        want[0] = U'Q';
-        want[1] = cp437_to_unicode[0x82];
-        want[want.size() - 1] = U'7';
-        for (int col = left; col < right; col++) {
-            EXPECT_EQ(at(row, col).ch, want[static_cast<size_t>(col - left)]) << name << " column " << col;
-            EXPECT_EQ(at(row, col).fg, 15);
-            EXPECT_EQ(at(row, col).bg, 0);
-            EXPECT_FALSE(at(row, col).reverse);
+    p.box(40, 40, 40, 60, 1);  // a solid bar
+    for (int x = 120; x < 160; x++)
+        for (int y = 40; y < 100; y++)
+            if ((x - 120) % 3 == 0 && (y - 40) % 3 == 0) p.pixel(x, y, 2);  // the same bar in dots
+    for (int x = 200; x < 300; x += 3) p.pixel(x, 150, 2);                // a dotted line
+    p.box(200, 170, 100, 1, 2);                                           // a solid one
+    for (symbol_set set : {symbol_set::blocks, symbol_set::braille})
+        for (auto size : picture_sizes) {
+            int rows = size.first, cols = size.second;
+            std::vector<symbol_cell> cells(static_cast<size_t>(rows * cols));
+            picture_symbols(p.cga, p.grid, p.starts, set, rows, cols, cells.data());
+            std::string name = std::string(symbol_set_name(set)) + " " + std::to_string(cols) + "x" + std::to_string(rows);
+            // the cells wholly inside x0-x1, y0-y1 of the picture
+            auto inside = [&](int x0, int x1, int y0, int y1, auto check) {
+                for (int row = 0; row < rows; row++)
+                    for (int col = 0; col < cols; col++)
+                        if (col * 320 / cols >= x0 && ((col + 1) * 320 + cols - 1) / cols <= x1 && row * 200 / rows >= y0 &&
+                            ((row + 1) * 200 + rows - 1) / rows <= y1)
+                            check(cells[static_cast<size_t>(row * cols + col)], name + " row " + std::to_string(row) +
+                                                                                     " column " + std::to_string(col));
+            };
+            // solid: the whole cell painted in the intense colour (a blank in
+            // reverse video: no font leaves a seam in it)
+            inside(40, 80, 40, 100, [](const symbol_cell &c, const std::string &at) {
+                EXPECT_TRUE(c.ch == U' ' && c.reverse && c.fg == 11) << at;
+            });
+            // dots: never a whole cell; in blocks a light shade
+            int inked = 0;
+            inside(120, 160, 40, 100, [&](const symbol_cell &c, const std::string &at) {
+                EXPECT_FALSE(c.reverse) << at;
+                if (c.ch == U' ') return;
+                inked++;
+                EXPECT_EQ(c.fg, 13) << at;
+                if (set == symbol_set::blocks) EXPECT_EQ(c.ch, U'\u2591') << at;
+                if (set == symbol_set::braille) EXPECT_NE(c.ch, U'\u28FF') << at;  // gaps between the dots
+            });
+            EXPECT_GT(inked, 0) << name;
+            if (set != symbol_set::blocks) continue;
+            int dotted = 0, solid = 0;
+            for (int col = 200 * cols / 320; col < 300 * cols / 320; col++) {
+                const symbol_cell &d = cells[static_cast<size_t>(150 * rows / 200 * cols + col)];
+                const symbol_cell &l = cells[static_cast<size_t>(170 * rows / 200 * cols + col)];
+                if (d.ch != U' ') EXPECT_EQ(d.ch, U'\u2591') << name << " column " << col;
+                dotted += d.ch == U'\u2591';
+                EXPECT_NE(l.ch, U'\u2591') << name << " column " << col;
+                solid += l.ch != U' ';
+            }
+            EXPECT_GT(dotted, 0) << name;
+            EXPECT_GT(solid, 0) << name;
         }
-        // the rest of the cells' rows cleared to black, the white picture around them
-        for (int r = grid_row_start(3, rows); r < grid_row_start(4, rows); r++) {
-            if (r != row)
-                for (int col = left; col < right; col++) EXPECT_EQ(at(r, col).ch, U' ') << name << " " << r << "," << col;
-            EXPECT_EQ(at(r, left - 1).ch, U'\u2588') << name << " row " << r;
-            EXPECT_EQ(at(r, right).ch, U'\u2588') << name << " row " << r;
-        }
-        EXPECT_EQ(at(grid_row_start(3, rows) - 1, left).ch, U'\u2588') << name;
-        EXPECT_EQ(at(grid_row_start(4, rows), left).ch, U'\u2588') << name;
-        // a label on a grid row whose middle falls on a row boundary: white on black
-        for (int col = grid_column_start(7, cols); col < grid_column_start(9, cols); col++) {
-            const symbol_cell &x = at(label_row(2, rows), col);
-            EXPECT_TRUE(x.ch == U' ' || (x.fg == 15 && x.bg == 0 && !x.reverse)) << name << " column " << col;
-        }
-        EXPECT_NE(std::u32string(1, at(label_row(2, rows), grid_column_start(9, cols) - 1).ch), U" ") << name;
-        // a letter alone in the last cell: on its cell, whatever the width
-        int last = grid_column_start(39, cols);
-        EXPECT_EQ(at(label_row(24, rows), last + (cols - last - 1) / 2).ch, U'z') << name;
-    }
 }
 
 TEST(PictureText, TextInThePixelsIsFoundAnywhereAndNothingElseIs)
@@ -387,7 +448,10 @@ TEST(PictureText, TextInThePixelsIsFoundAnywhereAndNothingElseIs)
         {"a tagline", 88, 180, 3, "REASONING PRACTICE", "REASONING PRACTICE"},
         {"off the text grid", 13, 37, 1, "Ab1 x9", "Ab1 x9"},
         {"at the edges", 0, 0, 2, "TOP", "TOP"},
-        {"two letters", 100, 50, 3, "OK", nullptr},
+        {"two letters", 100, 50, 3, "OK", "OK"},
+        {"one digit", 120, 128, 3, "0", "0"},
+        {"a per cent sign in brackets", 0, 120, 2, "(%)", "(%)"},
+        {"punctuation alone", 60, 40, 3, "-.", nullptr},
         {"two blanks end it", 20, 90, 3, "ONE  TWO", "ONE"},
     };
     for (const text_case &c : cases) {
@@ -407,12 +471,15 @@ TEST(PictureText, TextInThePixelsIsFoundAnywhereAndNothingElseIs)
         EXPECT_EQ(runs[0].y, c.y) << c.name;
         EXPECT_EQ(runs[0].colour, c.colour) << c.name;
     }
-    // glyphs inside a drawing are not text: the same letters with a line over them
+    // glyphs inside a drawing are not text: letters with a line over them, a
+    // short run with one against its side
     picture p;
     p.glyphs(40, 60, "ABC", 3);
     p.box(40, 59, 24, 1, 3);
+    p.glyphs(100, 100, "84", 3);
+    p.box(116, 96, 1, 16, 3);
     picture_text runs[4];
-    EXPECT_EQ(find_picture_text(p.cga, runs, 4), 0);
+    EXPECT_EQ(find_picture_text(p.cga, runs, 4), 0) << runs[0].text;
 }
 
 TEST(PictureSymbols, TextInThePixelsIsWrittenAsItsCharactersWhereItStands)
@@ -420,28 +487,50 @@ TEST(PictureSymbols, TextInThePixelsIsWrittenAsItsCharactersWhereItStands)
     picture p;
     p.box(0, 170, 320, 1, 2);  // a rule above it
     p.glyphs(88, 180, "REASONING PRACTICE", 3);
-    for (auto size : {std::pair<int, int>{25, 80}, {40, 107}, {60, 160}}) {
-        int rows = size.first, cols = size.second;
-        std::vector<symbol_cell> cells(static_cast<size_t>(rows * cols));
-        picture_symbols(p.cga, p.grid, p.starts, symbol_set::blocks, rows, cols, cells.data());
-        int row = 184 * rows / 200, left = 88 * cols / 320, right = (88 + 144) * cols / 320;
-        std::u32string line;
-        for (int col = 0; col < cols; col++) line += cells[static_cast<size_t>(row * cols + col)].ch;
-        size_t at = line.find(U"REASONING PRACTICE");
-        std::string name = std::to_string(cols) + "x" + std::to_string(rows);
-        ASSERT_NE(at, std::u32string::npos) << name;
-        // centred on where the glyphs stand, in their colour on black
-        EXPECT_NEAR(static_cast<double>(at) + 9, (left + right) / 2.0, 1.0) << name;
-        for (size_t k = at; k < at + 18; k++) {
-            EXPECT_EQ(cells[static_cast<size_t>(row * cols) + k].fg, 15) << name;
-            EXPECT_EQ(cells[static_cast<size_t>(row * cols) + k].bg, 0) << name;
+    p.glyphs(116, 146, "0", 3);   // an origin, the axes just beside it
+    p.box(126, 150, 190, 1, 1);
+    p.box(126, 20, 1, 130, 1);
+    p.glyphs(0, 120, "(%)", 2);
+    struct word_case {
+        const char *word;
+        int x, y, colour;
+    } words[] = {{"REASONING", 88, 180, 15}, {"PRACTICE", 168, 180, 15}, {"0", 116, 146, 15}, {"(%)", 0, 120, 13}};
+    for (symbol_set set : {symbol_set::blocks, symbol_set::braille})
+        for (auto size : picture_sizes) {
+            int rows = size.first, cols = size.second;
+            std::vector<symbol_cell> cells(static_cast<size_t>(rows * cols));
+            picture_symbols(p.cga, p.grid, p.starts, set, rows, cols, cells.data());
+            std::string name = std::string(symbol_set_name(set)) + " " + std::to_string(cols) + "x" + std::to_string(rows);
+            for (const word_case &w : words) {
+                int n = static_cast<int>(strlen(w.word));
+                double middle = (w.x + 4.0 * n) * cols / 320, line = (w.y + 4.0) * rows / 200;
+                // the row that holds the glyphs' middle, the word centred on them in their colour on black
+                int row = static_cast<int>(line);
+                std::u32string text;
+                for (int col = 0; col < cols; col++) text += cells[static_cast<size_t>(row * cols + col)].ch;
+                std::u32string want(w.word, w.word + n);
+                size_t at = text.find(want);
+                ASSERT_NE(at, std::u32string::npos) << name << ": " << w.word;
+                EXPECT_LE(std::abs(static_cast<double>(at) + n / 2.0 - middle), 0.5) << name << ": " << w.word;
+                for (size_t k = at; k < at + static_cast<size_t>(n); k++) {
+                    EXPECT_EQ(cells[static_cast<size_t>(row * cols) + k].fg, w.colour) << name << ": " << w.word;
+                    EXPECT_EQ(cells[static_cast<size_t>(row * cols) + k].bg, 0) << name << ": " << w.word;
+                }
+            }
+            // no trace of the glyphs as symbols, and the lines beside them drawn
+            auto ink = [&](int row, int col) {
+                const symbol_cell &c = cells[static_cast<size_t>(row * cols + col)];
+                return c.ch >= 0x2500 || c.reverse;
+            };
+            int rule = 0, axis = 0, glyph_ink = 0;
+            for (int col = 88 * cols / 320; col < 232 * cols / 320; col++) rule += ink(170 * rows / 200, col);
+            for (int col = 127 * cols / 320 + 1; col < 300 * cols / 320; col++) axis += ink(150 * rows / 200, col);
+            for (int row = 180 * rows / 200; row < 188 * rows / 200; row++)
+                for (int col = 88 * cols / 320; col < 232 * cols / 320; col++) glyph_ink += ink(row, col);
+            EXPECT_EQ(rule, 232 * cols / 320 - 88 * cols / 320) << name;
+            EXPECT_EQ(axis, 300 * cols / 320 - 127 * cols / 320 - 1) << name;
+            EXPECT_EQ(glyph_ink, 0) << name;
         }
-        // the rule above is still drawn
-        bool rule = false;
-        int rule_row = 170 * rows / 200;
-        for (int col = left; col < right; col++) rule = rule || cells[static_cast<size_t>(rule_row * cols + col)].ch != U' ';
-        EXPECT_TRUE(rule) << name;
-    }
 }
 
 TEST(PictureSymbols, BlocksComeOutAsTheirShapesInTheirColours)
@@ -486,7 +575,7 @@ TEST(PictureSymbols, AOnePixelLineShowsInEveryCellItCrossesWhereverItLies)
                 picture_symbols(p.cga, p.grid, p.starts, set, rows, cols, cells.data());
                 auto ink = [&](int row, int col) {
                     look l = look_of(cells[static_cast<size_t>(row * cols + col)]);
-                    return l.ch == U' ' ? 0 : l.ink ? l.ink : l.paper;
+                    return l.ch == U' ' || !l.ink ? l.paper : l.ink;  // a blank shows its paper
                 };
                 std::string name = std::string(symbol_set_name(set)) + " " + std::to_string(cols) + "x" +
                                    std::to_string(rows) + " offset " + std::to_string(offset);

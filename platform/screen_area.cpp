@@ -20,7 +20,10 @@ screen_area picture_area(int rows, int cols, int cell_width, int cell_height)
         w = width_for_rows;
     else
         h = (w * cell_width * 3 + cell_height * 2) / (cell_height * 4L);
-    if (w < SCREEN_COLS || h < SCREEN_ROWS || w > cols || h > rows) {
+    // A window smaller than the text screen shows the notice and nothing
+    // moves; a 4:3 area with fewer cells than the text grid (cells far wider
+    // than tall) could not hold its words.
+    if (rows < SCREEN_ROWS || cols < SCREEN_COLS || w < 40 || h < SCREEN_ROWS || w > cols || h > rows) {
         w = SCREEN_COLS;
         h = SCREEN_ROWS;
     }
