@@ -418,8 +418,11 @@ TEST(PictureSymbols, DotsStayApartFromSolidAreasAndLines)
                 if (c.ch == U' ') return;
                 inked++;
                 EXPECT_EQ(c.fg, 13) << at;
-                if (set == symbol_set::blocks) EXPECT_EQ(c.ch, U'\u2591') << at;
-                if (set == symbol_set::braille) EXPECT_NE(c.ch, U'\u28FF') << at;  // gaps between the dots
+                if (set == symbol_set::blocks) {
+                    EXPECT_EQ(c.ch, U'\u2591') << at;
+                } else {
+                    EXPECT_NE(c.ch, U'\u28FF') << at;  // gaps between the dots
+                }
             });
             EXPECT_GT(inked, 0) << name;
             if (set != symbol_set::blocks) continue;
@@ -427,7 +430,9 @@ TEST(PictureSymbols, DotsStayApartFromSolidAreasAndLines)
             for (int col = 200 * cols / 320; col < 300 * cols / 320; col++) {
                 const symbol_cell &d = cells[static_cast<size_t>(150 * rows / 200 * cols + col)];
                 const symbol_cell &l = cells[static_cast<size_t>(170 * rows / 200 * cols + col)];
-                if (d.ch != U' ') EXPECT_EQ(d.ch, U'\u2591') << name << " column " << col;
+                if (d.ch != U' ') {
+                    EXPECT_EQ(d.ch, U'\u2591') << name << " column " << col;
+                }
                 dotted += d.ch == U'\u2591';
                 EXPECT_NE(l.ch, U'\u2591') << name << " column " << col;
                 solid += l.ch != U' ';
