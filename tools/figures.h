@@ -83,8 +83,9 @@ struct membrane_diagram {
     membrane_origin inner, outer;
 };
 constexpr int DIAGRAMS = 4;
-// The diagrams as the question's choices describe them ("F  Diagram F: INNER
-// solid (bacterium); OUTER dotted (host cell)").
+// The diagrams as the question describes them, in its choices ("F  Diagram F:
+// INNER solid (bacterium); OUTER dotted (host cell)") or, where the choices
+// only name them, on a line of their explanations ("Diagram F: INNER ...").
 bool read_diagram_choices(const std::string &question_path, membrane_diagram diagrams[DIAGRAMS],
                           std::string &error);
 // Each diagram: the INNER membrane and the OUTER membrane as one upright bar

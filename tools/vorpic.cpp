@@ -6,7 +6,7 @@
 //   vorpic figure N OUTPUT [--source DIR]
 //       figure 1 (drug levels), 2 (spectra) or 3 (four diagrams) as a graph
 //       file; the data come from DIR (default content/src): the tables of
-//       vors02.p1.txt and vors03.p1.txt and the choices of q22.txt
+//       vors02.p1.txt and vors03.p1.txt and the diagrams described in q22.txt
 //   vorpic skill-figure N OUTPUT [--source DIR]
 //       the skill builder's figure 1 (stem cells), 2 (iodine-131), 3 (P against
 //       V), 4 (the rocket) or 5 (glucose yield) as a graph file, from DIR/skill
@@ -228,7 +228,7 @@ bool report_spectra(const std::string &source)
 bool report_membrane_diagrams(const std::string &source)
 {
     std::string error;
-    printf("\nFigure 3 (vors03.g2): diagrams, from the choices of %s/q22.txt\n", source.c_str());
+    printf("\nFigure 3 (vors03.g2): diagrams, as %s/q22.txt describes them\n", source.c_str());
     membrane_diagram diagrams[DIAGRAMS];
     if (!read_diagram_choices(source + "/q22.txt", diagrams, error)) return failed(error);
     for (int d = 0; d < DIAGRAMS; d++) {
