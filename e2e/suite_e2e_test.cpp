@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <regex>
 #include <sstream>
 #include <termios.h>
@@ -60,6 +61,7 @@ std::vector<pid_t> children_of(pid_t pid)
 class Suite : public program_test {
 protected:
     std::string workspace;  // where the launcher puts the content and the score file
+    std::vector<std::string> extra_environment;  // for the launcher and the suite
 
     void SetUp() override
     {
@@ -75,6 +77,7 @@ protected:
         l.args = {PROGRAM_DIR, CONTENT_DIR};
         l.directory = dir;
         l.environment = {"XDG_DATA_HOME=" + dir + "/data", "TERM=" + term};
+        for (const std::string &e : extra_environment) l.environment.push_back(e);
         l.rows = rows;
         l.cols = cols;
         if (!start_session(s, l)) return ::testing::AssertionFailure() << s.error;
@@ -444,5 +447,60 @@ TEST_F(Suite, CtrlZUnderAShellStopsTheSuiteAndFgBringsItBack)
     send_text(s, "exit\r");
     ASSERT_TRUE(wait_exit(s, 4000)) << s.error;
 }
+
+// ---- a program of the suite that stops on a fatal message -----------------------------
+
+// Started from the menu, a program that stops on a fatal message leaves it on
+// the screen, saying how to go on, until a key is pressed; then the menu
+// comes back. The score file stays whole as it was.
+struct fatal_case {
+    const char *name;
+    const char *message;
+    bool full_disk;  // else the score file is made read-only
+};
+void PrintTo(const fatal_case &c, std::ostream *os) { *os << c.name; }
+class FatalInTestMode : public Suite, public ::testing::WithParamInterface<fatal_case> {};
+
+TEST_P(FatalInTestMode, StaysOnTheScreenUntilAKeyThenTheMenuComesBack)
+{
+    const fatal_case &c = GetParam();
+    const std::string full = dir + "/disk-full";
+    const char *asan = getenv("ASAN_OPTIONS");
+    if (c.full_disk)
+        extra_environment = {std::string("LD_PRELOAD=") + FULL_DISK_LIBRARY, "VOR_TEST_DISK_FULL=" + full,
+                             std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                                 "verify_asan_link_order=0"};
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(to_menu());
+    if (c.full_disk) {
+        send_text(s, "a");
+        ASSERT_TRUE(shows(INTRO_LAST_LINE));
+        send_text(s, " ");
+        ASSERT_TRUE(shows(QUESTION));
+        write_bytes(full, "");
+    } else {
+        ASSERT_EQ(chmod((workspace + "/ss_vor.dat").c_str(), 0444), 0);
+    }
+    const std::string before = score_file();
+    send_text(s, c.full_disk ? "b" : "a");  // the answer that cannot be saved; or Test Mode
+    ASSERT_TRUE(shows("Press any key to return to the menu."));
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS));
+    frame f = capture(s);
+    for (int row = 0; row < 23; row++) EXPECT_EQ(frame_row_text(f, row).find(c.message), 0u) << frame_dump(f);
+    EXPECT_EQ(frame_row_text(f, 24).find("Press any key to return to the menu."), 0u) << frame_dump(f);
+    EXPECT_FALSE(screen_contains(s, MENU_TITLE));
+    send_text(s, " ");
+    ASSERT_TRUE(shows(MENU_TITLE));
+    EXPECT_FALSE(screen_contains(s, c.message)) << screen_dump(s);
+    EXPECT_EQ(score_file(), before) << "the score file stays whole";
+    send_key(s, VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(wait_exit(s, 4000)) << s.error;
+    expect_terminal_given_back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, FatalInTestMode,
+                         ::testing::Values(fatal_case{"read_only_score_file", "ERROR : can't open file WRITE_SCORES", false},
+                                           fatal_case{"full_disk_at_a_save", "ERROR : I/O error WRITE_SCORES", true}),
+                         [](const ::testing::TestParamInfo<fatal_case> &info) { return std::string(info.param.name); });
 
 }  // namespace

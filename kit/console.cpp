@@ -50,6 +50,20 @@ int help_buffer_index = -1;
 
 [[noreturn]] void fatal_lines(const char *line, int times)
 {
+    if (platform_shown_for_menu()) {
+        // The menu repaints the screen as soon as this program ends: the
+        // message stays in sight, in text mode, until a key is pressed.
+        set_video_mode(startup_video_mode);
+        set_cursor(0, 0);
+        for (int i = 0; i < times; i++) {
+            bios_write_string(line);
+            bios_write_string("\r\n");
+        }
+        bios_write_string("\r\nPress any key to return to the menu.");
+        bios_drop_typed_keys();  // typed before the message could be read
+        get_key();
+        exit(EXIT_FATAL);
+    }
     clear_screen();
     platform_end();
     for (int i = 0; i < times; i++) printf("%s\n", line);

@@ -36,6 +36,8 @@ struct display_backend {
     // full repaint when it goes on; nullptr where there is nothing to give.
     void (*leave_for_stop)();
     void (*return_from_stop)();
+    // Keys typed ahead of what is on the screen go; nullptr: none are dropped.
+    void (*drop_typed_keys)();
 };
 
 extern const display_backend terminal_backend;

@@ -59,6 +59,8 @@ void platform_start()
 
 bool platform_started() { return started && !ended; }
 
+bool platform_shown_for_menu() { return started && !ended && !presenting_suspended && suite_depth > 0; }
+
 void platform_cursor_in_field(bool in_field) { pc.cursor_in_field = in_field; }
 
 void platform_present()

@@ -53,6 +53,12 @@ uint16_t bios_get_key()
     }
 }
 
+void bios_drop_typed_keys()
+{
+    forget_type_ahead();
+    if (backend && backend->drop_typed_keys) backend->drop_typed_keys();
+}
+
 bool bios_key_waiting(time_t wake_at)
 {
     platform_present();

@@ -55,6 +55,8 @@ const unsigned char *graphics_text_starts();  // 25 rows x 40 columns
 // Key code: scan code << 8 | character; the character is 0 for an extended key.
 constexpr uint16_t KEY_CODE(int scan, int ch) { return static_cast<uint16_t>((scan << 8) | (ch & 0xFF)); }
 uint16_t bios_get_key();  // waits; the screen is brought up to date first
+// Keys typed before what is on the screen now was shown go, unanswered.
+void bios_drop_typed_keys();
 // Is a key waiting? Sleeps (in the kernel, never spinning) until a key arrives or
 // the clock reaches wake_at (whole seconds, as clock_seconds counts); wake_at 0
 // or in the past only looks.
@@ -116,6 +118,9 @@ void platform_after_present(void (*task)());
 // (two seconds at most) for it to end first.
 void platform_on_hangup(void (*handler)());
 bool platform_started();
+// The display is this program's and a menu of the suite waits for it to end
+// (to repaint the screen then).
+bool platform_shown_for_menu();
 // The terminal's cursor is shown only while a key is read into a text field
 // (the student's name): elsewhere the screen has none to show.
 void platform_cursor_in_field(bool in_field);

@@ -367,5 +367,6 @@ bool prepare_pictures()
 const display_backend terminal_backend = {terminal::start,   terminal::present,           terminal::next_key,
                                           terminal::suspend, terminal::resume,            terminal::end,
                                           terminal::emergency_restore, true, terminal::prepare_pictures, nullptr,
-                                          nullptr, terminal::leave_for_stop, terminal::return_from_stop};
+                                          nullptr, terminal::leave_for_stop, terminal::return_from_stop,
+                                          terminal::discard_typed_keys};
 
