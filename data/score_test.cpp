@@ -335,6 +335,30 @@ TEST_F(ScoreFile, TheNewContentsReachTheDiskBeforeTheyReplaceTheOldFile)
     for (size_t i = 0; i < renamed; i++)
         if (file_calls[i].flush && file_calls[i].inode == st.st_ino) flushed = true;
     EXPECT_TRUE(flushed) << "the new contents were not flushed before the rename";
+    // and the rename itself reaches the disk: the folder is flushed after it
+    struct stat folder;
+    ASSERT_EQ(stat(".", &folder), 0);
+    bool folder_flushed = false;
+    for (size_t i = renamed + 1; i < file_calls.size(); i++)
+        if (file_calls[i].flush && file_calls[i].inode == folder.st_ino) folder_flushed = true;
+    EXPECT_TRUE(folder_flushed) << "the folder was not flushed after the rename";
+}
+
+// A first score file (none there before) gets the mode the umask leaves of
+// 0666, as any file the user makes; not the temporary file's 0600.
+TEST_F(ScoreFile, AFirstFileGetsItsModeFromTheUmask)
+{
+    for (mode_t mask : {022, 002, 077, 026}) {
+        SCOPED_TRACE(mask);
+        unlink(SCORE_FILE_NAME);
+        mode_t before = umask(mask);
+        fresh_scores("new");
+        write_scores();
+        umask(before);
+        struct stat st;
+        ASSERT_EQ(stat(SCORE_FILE_NAME, &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    }
 }
 
 // In the dying child of a death test: go on as an ordinary user, for whom the
