@@ -174,12 +174,22 @@ public:
     }
 
     // After the program has ended: the terminal as the shell needs it, the
-    // main screen, the cursor shown, the keypad in its normal mode, typing
-    // echoed and edited by lines.
+    // main screen, the cursor shown, what the shell writes next in plain
+    // text, the keypad in its normal mode, typing echoed and edited by lines.
     void expect_terminal_given_back()
     {
         EXPECT_FALSE(s.alternate_screen) << "the alternate screen was not left\n" << screen_dump(s);
         EXPECT_TRUE(s.cursor_visible) << "the cursor stays hidden";
+        VTermState *state = vterm_obtain_state(s.vt);
+        VTermValue v;
+        for (VTermAttr attr : {VTERM_ATTR_BOLD, VTERM_ATTR_REVERSE, VTERM_ATTR_BLINK, VTERM_ATTR_UNDERLINE}) {
+            vterm_state_get_penattr(state, attr, &v);
+            EXPECT_FALSE(attr == VTERM_ATTR_UNDERLINE ? v.number != 0 : v.boolean) << "text attribute " << attr << " left on";
+        }
+        vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&v.color)) << "a text colour left on";
+        vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&v.color)) << "a background colour left on";
         EXPECT_EQ(key_bytes(s, VTERM_KEY_UP), "\x1b[A") << "the keypad stays in application mode";
         struct termios modes;
         ASSERT_EQ(tcgetattr(s.master, &modes), 0);

@@ -219,4 +219,36 @@ TEST_F(Vortest, ASignalWhileTheOutputIsHeldUpStillEndsTheTest)
     EXPECT_EQ(key_bytes(s, VTERM_KEY_UP), "\x1b[A") << "the keypad stays in application mode";
 }
 
+// The same with the clock moved on while the output is held and no Ctrl-Q
+// from the student: the watcher saves the time left as it stands when it steps
+// in, starts the stopped output itself, and the terminal is given back whole,
+// its text attributes plain on the Linux console too, which has no alternate
+// screen to leave.
+class HeldOutput : public Vortest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(HeldOutput, TheWatcherSavesTheTimeAsItStandsAndStartsTheOutputAgain)
+{
+    write_scores(FULL_TIME, codes(""));
+    ASSERT_TRUE(begin(1, true, {"TERM=" + GetParam()}));
+    send_text(s, "b");
+    ASSERT_TRUE(question(2, 0));
+    send_char(s, 's', VTERM_MOD_CTRL);  // XOFF
+    wait_quiet(s, 100);
+    send_key(s, static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));  // the help page: the program blocks writing it
+    wait_quiet(s, 300);
+    set_time_left(FULL_TIME, 1900);
+    send_signal(s, SIGTERM);
+    ASSERT_TRUE(wait_exit(s, 3000)) << s.error;
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(1900, 1, codes("2")));
+    ASSERT_TRUE(wait_quiet(s, 300)) << s.error;
+    ASSERT_NO_FATAL_FAILURE(expect_terminal_given_back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Vortest, HeldOutput, ::testing::Values("xterm-256color", "linux"),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             std::string name = info.param;
+                             for (char &c : name) c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
 }  // namespace

@@ -130,30 +130,46 @@ INSTANTIATE_TEST_SUITE_P(Vortest, BrightColours,
                          case_name<colour_case>);
 
 // A crash ends the program at once, writing nothing, but the terminal is given
-// back as it was: the shell's screen, the cursor, the keypad, the line modes.
-class Crash : public Vortest, public ::testing::WithParamInterface<int> {};
+// back as it was: the shell's screen, the cursor, the plain text attributes,
+// the keypad, the line modes. The Linux console has no alternate screen whose
+// leaving would bring the shell's colours back: the restore must.
+struct crash_case {
+    const char *name;
+    int sig;
+    const char *term;
+};
+void PrintTo(const crash_case &c, std::ostream *os) { *os << c.name; }
+
+class Crash : public Vortest, public ::testing::WithParamInterface<crash_case> {};
 
 TEST_P(Crash, GivesTheTerminalBack)
 {
+    const crash_case &c = GetParam();
     // on a graph, where the cursor is hidden
     write_scores(FULL_TIME, codes(P39.substr(0, 3)));
     const std::string file_before = read_file("ss_vor.dat");
-    ASSERT_TRUE(begin(4, true, {"VOR_PICTURES=symbols"}));
+    ASSERT_TRUE(begin(4, true, {"VOR_PICTURES=symbols", std::string("TERM=") + c.term}));
     ASSERT_GT(header(4, GRAPH_NUMBER), 0);
     act({F9});
     ASSERT_TRUE(wait_until(s, [](const session &t) { return !t.cursor_visible; }, "the cursor hidden")) << s.error;
-    ASSERT_TRUE(s.alternate_screen);
-    ASSERT_EQ(key_bytes(s, VTERM_KEY_UP), "\x1bOA") << "the program reads the keypad in application mode";
-    send_signal(s, GetParam());
+    const bool console = std::string(c.term) == "linux";  // no alternate screen, no keypad modes
+    ASSERT_EQ(s.alternate_screen, !console);
+    if (!console) ASSERT_EQ(key_bytes(s, VTERM_KEY_UP), "\x1bOA") << "the program reads the keypad in application mode";
+    send_signal(s, c.sig);
     ASSERT_TRUE(wait_exit(s)) << s.error;
-    EXPECT_TRUE(s.end.signalled && s.end.status == GetParam())
+    EXPECT_TRUE(s.end.signalled && s.end.status == c.sig)
         << "ended " << (s.end.exited ? "with exit status " : "by signal ") << s.end.status;
     EXPECT_EQ(read_file("ss_vor.dat"), file_before);
     ASSERT_NO_FATAL_FAILURE(expect_terminal_given_back());
 }
 
-INSTANTIATE_TEST_SUITE_P(Vortest, Crash, ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGABRT),
-                         [](const ::testing::TestParamInfo<int> &info) { return std::string(sigabbrev_np(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Vortest, Crash,
+                         ::testing::Values(crash_case{"SIGSEGV", SIGSEGV, "xterm-256color"},
+                                           crash_case{"SIGBUS", SIGBUS, "xterm-256color"},
+                                           crash_case{"SIGFPE", SIGFPE, "xterm-256color"},
+                                           crash_case{"SIGABRT", SIGABRT, "xterm-256color"},
+                                           crash_case{"SIGSEGV_on_the_linux_console", SIGSEGV, "linux"}),
+                         case_name<crash_case>);
 
 // ---- keys as terminals send them ------------------------------------------------------
 
