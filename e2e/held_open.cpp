@@ -3,15 +3,21 @@
 // names the file (by its last path component); when the program opens it, an
 // empty "NAME.opened" appears in the current folder, and the open goes on once
 // the test has made "NAME.go" there (or after 20 seconds).
+//
+// With VOR_TEST_NO_THREADS set, no thread can be started (pthread_create
+// fails as when the system has no room for one): the program runs without its
+// watcher, so that a test sees what the program itself does.
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
 #endif
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <unistd.h>
 
@@ -61,4 +67,12 @@ extern "C" int open64(const char *path, int flags, ...)
     int fd = open_after_hold("open64", path, flags, ap);
     va_end(ap);
     return fd;
+}
+
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*start)(void *), void *arg)
+{
+    const char *none = getenv("VOR_TEST_NO_THREADS");
+    if (none && *none) return EAGAIN;
+    using create_routine = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    return reinterpret_cast<create_routine>(dlsym(RTLD_NEXT, "pthread_create"))(thread, attr, start, arg);
 }

@@ -293,6 +293,7 @@ public:
     std::string top;  // the case's folder: the working directory and the clock file
     std::string clock_path;
     std::string program = VORTEST_PROGRAM;  // what start() runs
+    std::vector<std::string> program_args;  // and its arguments
     bool terminal_answers = true;          // false: a terminal that answers no query
 
     void SetUp() override
@@ -436,6 +437,7 @@ public:
             return ::testing::AssertionFailure() << FAKETIME_LIBRARY << " is missing: install libfaketime";
         launch l;
         l.program = program;
+        l.args = program_args;
         l.directory = dir;
         l.answers_queries = terminal_answers;
         if (fake_clock) l.environment = fake_clock_environment();

@@ -94,6 +94,74 @@ INSTANTIATE_TEST_SUITE_P(
                     DEADLINE_PASSED, 0, 4, codes("2")}),
     case_name<signal_case>);
 
+// A terminating signal in a key wait is taken up by the key wait itself, at
+// once: with no watcher thread to fall back on, the program still ends, having
+// saved as Esc would, on a question, in a window and in the pager.
+struct key_wait_case {
+    std::string name;
+    int sig;
+    std::vector<step> keys;  // after answering question 1
+    std::function<bool(const frame &)> ready;
+};
+void PrintTo(const key_wait_case &c, std::ostream *os) { *os << c.name; }
+
+class SignalInAKeyWait : public Vortest, public ::testing::WithParamInterface<key_wait_case> {};
+
+TEST_P(SignalInAKeyWait, EndsTheTestWithoutTheWatcher)
+{
+    const key_wait_case &c = GetParam();
+    write_scores(FULL_TIME, codes(""));
+    preload = HELD_OPEN_LIBRARY;
+    ASSERT_TRUE(begin(1, true, {"VOR_TEST_NO_THREADS=1"}));
+    act({typed("b")});
+    act(c.keys);
+    ASSERT_TRUE(settled(c.ready, "the screen to signal on"));
+    set_time_left(FULL_TIME, 2000);
+    send_signal(s, c.sig);
+    ASSERT_TRUE(wait_exit(s, 3000)) << "the key wait did not end the program\n" << s.error;
+    EXPECT_TRUE(s.end.signalled && s.end.status == c.sig)
+        << "ended " << (s.end.exited ? "with exit status " : "by signal ") << s.end.status;
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(2000, 1, codes("2")));
+    ASSERT_NO_FATAL_FAILURE(expect_terminal_given_back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vortest, SignalInAKeyWait,
+    ::testing::Values(key_wait_case{"SIGTERM_on_a_question", SIGTERM, {}, on_question_2},
+                      key_wait_case{"SIGHUP_in_the_status_window", SIGHUP, {F8}, status_open},
+                      key_wait_case{"SIGINT_in_the_pager", SIGINT, {HOME}, pager_open},
+                      key_wait_case{"SIGQUIT_on_the_help_page", SIGQUIT, {F1}, help_open}),
+    case_name<key_wait_case>);
+
+// A terminal that goes away without a hang-up signal: the program runs in a
+// session of its own (setsid), on a terminal it was handed that is not its
+// controlling one, so closing the terminal sends it no SIGHUP. The end of its
+// input alone ends it, the answers and the time saved as Esc would.
+TEST_F(Vortest, ATerminalGoneWithoutAHangUpSignalEndsTheTestAndSavesIt)
+{
+    write_scores(FULL_TIME, codes(""));
+    program = "/usr/bin/setsid";
+    program_args = {VORTEST_PROGRAM};
+    ASSERT_TRUE(begin(1));
+    act({typed("b")});
+    ASSERT_TRUE(question(2, 0));
+    set_time_left(FULL_TIME, 2000);
+    // the program's own process number, from the lock it holds on the folder
+    const pid_t test = static_cast<pid_t>(std::atoi(read_file("ss_vor.lck").c_str()));
+    ASSERT_GT(test, 0);
+    ASSERT_NE(test, s.pid) << "the program runs in the session setsid made";
+    close(s.master);
+    s.master = -1;
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; i++) {
+        gone = kill(test, 0) != 0;
+        if (!gone) usleep(10000);
+    }
+    if (!gone) kill(test, SIGKILL);  // nothing is left behind, whatever happened
+    EXPECT_TRUE(gone) << "the program runs on with its terminal gone";
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(2000, 1, codes("2")));
+}
+
 // ---- damaged or missing files ----------------------------------------------------------
 
 struct damage_case {
