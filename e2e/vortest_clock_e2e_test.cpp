@@ -144,6 +144,25 @@ INSTANTIATE_TEST_SUITE_P(
     case_name<status_case>);
 
 // What is open while the deadline passes.
+// An answer that reaches the program after the deadline (the time ran out
+// while the pager was open; the key that closes it and the answer typed at
+// once) is saved with no time left, never less.
+TEST_F(Vortest, AnAnswerAfterTheDeadlineIsSavedWithNoTimeLeft)
+{
+    write_scores(FULL_TIME, codes(P39));
+    ASSERT_TRUE(begin(40));
+    act({HOME});
+    ASSERT_TRUE(settled(pager_open, "the pager"));
+    set_time_left(FULL_TIME, -7);
+    wait_quiet(s, 1200, 3000);  // the deadline is not looked at while the pager is open
+    send_text(s, key_bytes(s, VTERM_KEY_END) + "j");
+    ASSERT_TRUE(notice(LAST_QUESTION));
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(0, 4, P39 + "4"));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(0, 4, P39 + "4"));
+}
+
 struct timeout_case {
     std::string name;
     int question;  // where the run starts
