@@ -1,6 +1,7 @@
 // The emulated PC: teletype output, key codes, the character set, the key wait
 // with a deadline, the program loader, and the pictures kept once drawn.
 #include "kit/test_support.h"
+#include "platform/core.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/picture_cache.h"
@@ -8,6 +9,7 @@
 #include "testing/temp_dir.h"
 
 #include <fstream>
+#include <poll.h>
 #include <sys/stat.h>
 
 namespace {
@@ -80,6 +82,48 @@ TEST_F(Platform, KeyWaitWithADeadlineKeepsTheKeyForTheReader)
     EXPECT_TRUE(bios_key_waiting(0));
     EXPECT_EQ(get_key() & 0xFF, 'q');
     EXPECT_FALSE(bios_key_waiting(0));
+}
+
+// On a display that keeps no clock of its own (a terminal), the clock's key
+// wait started in the middle of a second sleeps to the next whole second of
+// the clock the program reads, not a whole second on: a clock shown each
+// second changes on the second. The display's key wait here sleeps as it is
+// told with no key typed, and looks at the clock shortly before it wakes and
+// as it wakes.
+struct clock_wait {
+    time_t before, shortly_before_waking, on_waking;
+};
+std::vector<clock_wait> clock_waits;
+bool sleep_without_a_key(int timeout_ms, int, uint16_t *)
+{
+    constexpr int EARLY_MS = 100;
+    clock_wait w;
+    w.before = clock_seconds();
+    poll(nullptr, 0, timeout_ms > EARLY_MS ? timeout_ms - EARLY_MS : 0);
+    w.shortly_before_waking = clock_seconds();
+    poll(nullptr, 0, timeout_ms > EARLY_MS ? EARLY_MS : timeout_ms);
+    w.on_waking = clock_seconds();
+    clock_waits.push_back(w);
+    return false;
+}
+
+TEST_F(Platform, TheClocksKeyWaitSleepsToTheNextWholeSecond)
+{
+    const display_backend *headless = core::backend;
+    display_backend terminal_like = *headless;
+    terminal_like.clock_ms = nullptr;  // the real clock
+    terminal_like.next_key = sleep_without_a_key;
+    core::backend = &terminal_like;
+    // a new second, then 400 ms into it
+    for (time_t t = clock_seconds(); clock_seconds() == t;) poll(nullptr, 0, 1);
+    poll(nullptr, 0, 400);
+    time_t now = clock_seconds();
+    clock_waits.clear();
+    EXPECT_FALSE(bios_key_waiting(now + 1));
+    core::backend = headless;
+    ASSERT_FALSE(clock_waits.empty());
+    EXPECT_EQ(clock_waits[0].shortly_before_waking, now) << "slept past the second";
+    EXPECT_EQ(clock_waits[0].on_waking, now + 1) << "woke before the second";
 }
 
 TEST_F(Platform, KeysTypedWhileSleepingStayInTheTypeAheadBuffer)
