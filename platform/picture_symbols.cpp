@@ -285,6 +285,30 @@ namespace {
 // leaves a seam in many fonts).
 symbol_cell full_cell(int c) { return c ? symbol_cell{U' ', symbol_foreground[c], 0, true} : symbol_cell{U' ', symbol_foreground[0], 0, false}; }
 
+// A cell the symbol library leaves blank though its pixels hold a thin line
+// or a speck: the quarters of the cell that hold lit pixels, in the colour
+// most of them have, so that no line breaks off.
+symbol_cell quadrant_cell(const unsigned char *pixels, int width, int x0, int y0)
+{
+    static const char32_t quarters[16] = {U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C',
+                                          U'\u259E', U'\u259B', U'\u2597', U'\u259A', U'\u2590', U'\u259C',
+                                          U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
+    unsigned mask = 0;
+    int count[4] = {0, 0, 0, 0};
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++) {
+            int c = pixels[(y0 + y) * width + x0 + x];
+            if (!c) continue;
+            count[c]++;
+            mask |= 1u << ((y / 4) * 2 + x / 4);
+        }
+    int colour = 1;
+    for (int c = 2; c < 4; c++)
+        if (count[c] > count[colour]) colour = c;
+    if (mask == 15) return full_cell(colour);
+    return {quarters[mask], symbol_foreground[mask ? colour : 0], 0, false};
+}
+
 // Blocks, borders and diagonals chosen by the symbol library, their colours
 // snapped to the picture's.
 void chafa_cells(const unsigned char *pixels, int rows, int cols, symbol_cell *cells)
@@ -311,7 +335,9 @@ void chafa_cells(const unsigned char *pixels, int rows, int cols, symbol_cell *c
             // Blank and full block show one colour only.
             if (symbol == U' ') fg = bg;
             if (symbol == U'\u2588') bg = fg;
-            if (fg == bg) {
+            if (fg == bg && !fg) {
+                cell = quadrant_cell(pixels, W, col * 8, row * 8);
+            } else if (fg == bg) {
                 cell = full_cell(fg);
             } else if (fg == 0) {
                 // black on a colour: the colour in front, in reverse video, so

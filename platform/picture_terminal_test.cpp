@@ -626,6 +626,35 @@ TEST(PictureSymbols, EachBrailleDotIsLitByThePixelsOfItsOwnPart)
     EXPECT_EQ(static_cast<unsigned>(cell_with({{0, 0}, {5, 2}, {7, 7}}).ch), 0x2800u + 0x01 + 0x10 + 0x80);
 }
 
+TEST(PictureSymbols, ASmallMarkInBlocksIsNeverLeftOut)
+{
+    // Short pieces of line and specks of two pixels, each alone on black at
+    // every pixel offset within a cell: a cell where it lies shows ink of its
+    // colour (the cells around it looked at too, as the scaling rounds).
+    struct mark_case {
+        const char *name;
+        int width, height, colour;
+    } marks[] = {{"a dash", 2, 1, 2}, {"a tick", 1, 2, 1}, {"a short dash", 3, 1, 3}, {"a square speck", 2, 2, 1}};
+    for (const mark_case &m : marks)
+        for (auto size : picture_sizes) {
+            int rows = size.first, cols = size.second;
+            for (int offset = 0; offset < 8; offset++) {
+                picture p;
+                int x = 160 + offset, y = 100 + offset;
+                p.box(x, y, m.width, m.height, m.colour);
+                std::vector<symbol_cell> cells(static_cast<size_t>(rows * cols));
+                picture_symbols(p.cga, p.grid, p.starts, symbol_set::blocks, rows, cols, cells.data());
+                int shown = 0;
+                for (int row = y * rows / 200 - 1; row <= (y + m.height - 1) * rows / 200 + 1; row++)
+                    for (int col = x * cols / 320 - 1; col <= (x + m.width - 1) * cols / 320 + 1; col++) {
+                        look l = look_of(cells[static_cast<size_t>(row * cols + col)]);
+                        shown += (l.ch != U' ' && l.ink == m.colour) || l.paper == m.colour;
+                    }
+                EXPECT_GT(shown, 0) << m.name << " at " << cols << "x" << rows << " offset " << offset;
+            }
+        }
+}
+
 TEST(PictureSymbols, ALineIsDrawnInItsColourAndEveryColourBesideBlackIsIntense)
 {
     picture p = sample_picture();
