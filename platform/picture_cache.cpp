@@ -10,6 +10,9 @@ struct entry {
     std::string key, drawing;
 };
 std::vector<entry> entries;  // the oldest first
+size_t held = 0;             // bytes of their keys and drawings
+
+size_t bytes_of(const entry &e) { return e.key.capacity() + e.drawing.capacity(); }
 
 }  // namespace
 
@@ -27,7 +30,14 @@ const std::string &cached_picture(const std::string &key, const std::function<st
 {
     for (const entry &e : entries)
         if (e.key == key) return e.drawing;
-    if (entries.size() == PICTURE_CACHE_ENTRIES) entries.erase(entries.begin());
     entries.push_back({key, draw()});
+    entries.back().drawing.shrink_to_fit();  // an image built piece by piece has room to spare
+    held += bytes_of(entries.back());
+    while (entries.size() > 1 && (entries.size() > PICTURE_CACHE_ENTRIES || held > PICTURE_CACHE_BYTES)) {
+        held -= bytes_of(entries.front());
+        entries.erase(entries.begin());
+    }
     return entries.back().drawing;
 }
+
+size_t picture_cache_bytes() { return held; }

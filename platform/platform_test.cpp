@@ -8,6 +8,7 @@
 #include "platform/picture_terminal.h"
 #include "testing/temp_dir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <poll.h>
 #include <sys/stat.h>
@@ -333,6 +334,43 @@ TEST(PictureCache, APictureIsDrawnOnceForEachWayItIsShown)
     memset(cga, 0x55, sizeof cga);
     EXPECT_TRUE(show(0, 80, 25, cga_palette));  // long gone
     EXPECT_EQ(drawings, before + 1);
+}
+
+// A window resized again and again under a picture draws it at every size:
+// what is kept stays within its bytes however large the drawings, and the
+// picture drawn last (the one on the screen) is kept even when it alone is
+// larger than that.
+TEST(PictureCache, WhatIsKeptStaysWithinItsBytes)
+{
+    static unsigned char cga[CGA_BYTES], grid[PICTURE_GRID_ROWS * PICTURE_GRID_COLS];
+    int drawings = 0;
+    auto show = [&](int width, size_t bytes) {
+        std::string key = picture_cache_key(cga, grid, 1, width, 25, cga_palette);
+        return cached_picture(key, [&] {
+                   drawings++;
+                   return std::string(bytes, static_cast<char>('a' + width % 26));
+               }).size() == bytes;
+    };
+    struct size_case {
+        const char *what;
+        size_t bytes;  // of each drawing
+    };
+    const size_case cases[] = {
+        {"a third of the bytes each", PICTURE_CACHE_BYTES / 3},
+        {"a little more than half", PICTURE_CACHE_BYTES / 2 + 1},
+        {"each larger than all of them", PICTURE_CACHE_BYTES + 100},
+    };
+    int width = 80;
+    for (const size_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 2 * PICTURE_CACHE_ENTRIES; i++) {
+            ASSERT_TRUE(show(++width, c.bytes));
+            EXPECT_LE(picture_cache_bytes(), std::max(PICTURE_CACHE_BYTES, c.bytes + 2 * CGA_BYTES)) << i;
+        }
+        int before = drawings;
+        EXPECT_TRUE(show(width, c.bytes));  // the one on the screen, shown again
+        EXPECT_EQ(drawings, before);
+    }
 }
 
 }  // namespace
