@@ -178,34 +178,44 @@ INSTANTIATE_TEST_SUITE_P(
     case_name<window_case>);
 
 // ---- one image carries its place ----------------------------------------------------------
-// A sixel image stands at the top left of the screen and black margins carry
-// it to its place: in a window only wider, the picture keeps its size but the
-// margin on its left grows, and the image sent must be the one with the new
-// margin, not the one drawn for the old window.
+// A sixel image stands at the cursor, which is put where the picture goes: in
+// a window only wider, the picture keeps its size but moves right, and the
+// image sent must be the one placed anew, not the one drawn for the old window.
 
-// The size ("1;1;width;height) of the last sixel image in bytes from `from`.
-std::pair<int, int> last_sixel_size(const std::string &bytes, size_t from)
+// The size ("1;1;width;height) of the last sixel image in bytes from `from`,
+// and the cursor move (ESC [ row ; col H) just before it.
+struct sixel_sent {
+    int width = 0, height = 0, row = 0, col = 0;
+};
+sixel_sent last_sixel(const std::string &bytes, size_t from)
 {
+    sixel_sent out;
     size_t start = bytes.rfind("\033P", std::string::npos);
-    if (start == std::string::npos || start < from) return {0, 0};
+    if (start == std::string::npos || start < from) return out;
     size_t raster = bytes.find('"', start);
-    int pan, pad, width = 0, height = 0;
-    if (raster == std::string::npos || sscanf(bytes.c_str() + raster, "\"%d;%d;%d;%d", &pan, &pad, &width, &height) != 4)
-        return {0, 0};
-    return {width, height};
+    int pan, pad;
+    if (raster == std::string::npos ||
+        sscanf(bytes.c_str() + raster, "\"%d;%d;%d;%d", &pan, &pad, &out.width, &out.height) != 4)
+        return {};
+    size_t move = bytes.rfind("\033[", start);
+    if (move == std::string::npos || move < from ||
+        sscanf(bytes.c_str() + move, "\033[%d;%dH", &out.row, &out.col) != 2)
+        out.row = out.col = 0;
+    return out;
 }
 
-TEST_F(Vortest, ASixelPictureInAWindowOnlyWiderGetsItsNewMargin)
+TEST_F(Vortest, ASixelPictureInAWindowOnlyWiderGetsItsNewPlace)
 {
     if (!fs::exists(graph_file(1))) GTEST_SKIP() << graph_file(1) << " is not there yet";
     write_scores(FULL_TIME, codes(P39.substr(0, 3)));
     ASSERT_TRUE(begin(4, true, {"VOR_PICTURES=sixel"}));
     // Cells of 8x16 pixels (the window tells no size): 40 rows hold a 4:3
-    // picture 107 cells wide, 856x640 pixels, centred.
+    // picture area 107 cells wide, 856x640 pixels, centred; the image ends
+    // above the last row, 834x624, a cell in from the area's left.
     struct window {
-        int cols, margin;
+        int cols, image_col;  // the image's first column, from 1
     };
-    for (window w : {window{130, 11}, window{120, 6}}) {
+    for (window w : {window{130, 13}, window{120, 8}}) {
         SCOPED_TRACE(w.cols);
         resize_session(s, 40, w.cols);
         const int left = (w.cols - 80) / 2;
@@ -213,14 +223,80 @@ TEST_F(Vortest, ASixelPictureInAWindowOnlyWiderGetsItsNewMargin)
                             "question 4 centred"));
         size_t from = s.output.size();
         act({F9});
-        ASSERT_TRUE(wait_until(s, [&](const session &t) { return t.output.find("\033[?80l", from) != std::string::npos; },
+        ASSERT_TRUE(wait_until(s, [&](const session &t) { return t.output.find("\033\\", from) != std::string::npos; },
                                "a sixel image"));
-        EXPECT_EQ(last_sixel_size(s.output, from), (std::pair<int, int>{856 + 8 * w.margin, 640}));
+        ASSERT_TRUE(wait_quiet(s));
+        sixel_sent sent = last_sixel(s.output, from);
+        EXPECT_EQ(sent.width, 834);
+        EXPECT_EQ(sent.height, 624);
+        EXPECT_EQ(sent.row, 1);
+        EXPECT_EQ(sent.col, w.image_col);
         act({SPACE});
     }
     act({ESC});
     ASSERT_TRUE(ends_with(LEFT_NORMALLY));
 }
+
+// ---- sixel within the terminal's limit ------------------------------------------------------
+
+struct sixel_case {
+    std::string name;
+    int rows, cols;
+    std::vector<std::string> environment;
+    int limit_width, limit_height;
+};
+void PrintTo(const sixel_case &c, std::ostream *os) { *os << c.name; }
+
+class SixelLimit : public Vortest, public ::testing::WithParamInterface<sixel_case> {};
+
+// The image sent is never larger than the terminal takes (a terminal refuses
+// a larger one and shows nothing): what it stated, else 1000x1000; it stands
+// at the cursor, which is put in the picture's area.
+TEST_P(SixelLimit, TheImageIsWithinWhatTheTerminalTakes)
+{
+    const sixel_case &c = GetParam();
+    write_scores(FULL_TIME, codes(P39.substr(0, 3)));
+    std::vector<std::string> env = c.environment;
+    env.push_back("VOR_PICTURES=sixel");
+    ASSERT_TRUE(begin(4, true, env));
+    resize_session(s, c.rows, c.cols);
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS));
+    size_t from = s.output.size();
+    act({F9});
+    ASSERT_TRUE(wait_until(s, [&](const session &t) { return t.output.find("\033\\", from) != std::string::npos; },
+                           "the sixel image"));
+    ASSERT_TRUE(wait_quiet(s));
+    size_t at = s.output.find("\033P", from);
+    ASSERT_NE(at, std::string::npos);
+    // its size: the raster attributes, " 1 ; 1 ; width ; height
+    size_t raster = s.output.find('"', at);
+    ASSERT_NE(raster, std::string::npos);
+    int aspect_num = 0, aspect_den = 0, width = 0, height = 0;
+    ASSERT_EQ(sscanf(s.output.c_str() + raster, "\"%d;%d;%d;%d", &aspect_num, &aspect_den, &width, &height), 4);
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, c.limit_width);
+    EXPECT_LE(height, c.limit_height);
+    EXPECT_GT(width, c.limit_width * 6 / 10) << "as large as the terminal takes";
+    EXPECT_EQ(s.output.find("\033[?80h", from), std::string::npos) << "placed at the cursor, not the screen's corner";
+    act({SPACE});
+    const int top = (c.rows - 25) / 2, left = (c.cols - 80) / 2;
+    ASSERT_TRUE(settled([&](const frame &f) { return question_on_screen(frame_part(f, top, left, 25, 80), 4, 0); },
+                        "question 4 back"));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vortest, SixelLimit,
+    ::testing::Values(sixel_case{"200x60_a_terminal_that_states_no_limit", 60, 200, {}, 1000, 1000},
+                      sixel_case{"120x40_a_terminal_that_states_no_limit", 40, 120, {}, 1000, 1000},
+                      sixel_case{"200x60_a_terminal_that_stated_640x480",
+                                 60,
+                                 200,
+                                 {"VOR_PICTURES_LEARNT=sixel 8x16 640x480"},
+                                 640,
+                                 480}),
+    case_name<sixel_case>);
 
 // ---- asking the terminal about pictures ----------------------------------------------------
 
@@ -237,30 +313,30 @@ struct asking_case {
     std::string name;
     bool terminal_answers;
     std::vector<std::string> environment;
-    size_t queries_at_f9;  // device attributes requests sent by the first F9
+    size_t queries;  // device attributes requests sent with the first screen, and in all
 };
 void PrintTo(const asking_case &c, std::ostream *os) { *os << c.name; }
 
 class Asking : public Vortest, public ::testing::WithParamInterface<asking_case> {};
 
-// The terminal is asked how it shows pictures only when the first picture is
-// about to be shown, once; a terminal that never answers still gets the
-// picture (in symbols), and an answer learnt by the program that started this
-// one is taken without asking.
-TEST_P(Asking, OnlyAtTheFirstPictureAndOnce)
+// The terminal is asked how it shows pictures with the first screen of a
+// program that shows them, once, without waiting for the answer: a terminal
+// that never answers still gets the picture (in symbols), and an answer
+// learnt by the program that started this one is taken without asking.
+TEST_P(Asking, WithTheFirstScreenAndOnce)
 {
     const asking_case &c = GetParam();
     terminal_answers = c.terminal_answers;
     write_scores(FULL_TIME, codes(P39.substr(0, 3)));
     ASSERT_TRUE(begin(4, true, c.environment));
-    EXPECT_EQ(occurrences(s.output, DEVICE_ATTRIBUTES_QUERY), 0u) << "nothing asked before a picture is wanted";
+    EXPECT_EQ(occurrences(s.output, DEVICE_ATTRIBUTES_QUERY), c.queries) << "asked with the first screen";
     const std::string title = "QUESTION #4";
     auto picture_shown = [&](const frame &g) { return picture_words_shown(g, 0, 0, title); };
     for (int time = 1; time <= 2; time++) {
         SCOPED_TRACE(time);
         act({F9});
         ASSERT_TRUE(settled(picture_shown, "the picture titled " + title));
-        EXPECT_EQ(occurrences(s.output, DEVICE_ATTRIBUTES_QUERY), c.queries_at_f9);
+        EXPECT_EQ(occurrences(s.output, DEVICE_ATTRIBUTES_QUERY), c.queries) << "asked again";
         act({SPACE});
         ASSERT_TRUE(question(4));
     }
@@ -275,8 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
                       asking_case{"learnt_by_the_program_before", false, {"VOR_PICTURES_LEARNT=symbols 0x0"}, 0}),
     case_name<asking_case>);
 
-// A terminal that never answers keeps the program waiting for the answer a
-// moment; a key typed meanwhile is read as a key, not lost with the wait.
+// A terminal that never answers keeps nobody waiting; a key typed at once
+// after F9 is read as a key, in its order.
 TEST_F(Vortest, AKeyTypedWhileTheTerminalIsAskedIsKept)
 {
     terminal_answers = false;
@@ -289,6 +365,65 @@ TEST_F(Vortest, AKeyTypedWhileTheTerminalIsAskedIsKept)
     act({ESC});
     ASSERT_TRUE(ends_with(LEFT_NORMALLY));
 }
+
+// The terminal's answers as a slow terminal (or one over a long line) sends
+// them: long after the question, between the student's keys.
+void late_answer(session &s, const std::string &bytes)
+{
+    ASSERT_EQ(write(s.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+struct late_case {
+    std::string name;
+    std::string answers;
+    std::string image_start;  // what the next F9 sends; "" symbols
+};
+void PrintTo(const late_case &c, std::ostream *os) { *os << c.name; }
+
+class LateAnswer : public Vortest, public ::testing::WithParamInterface<late_case> {};
+
+// Answers that come long after the question are taken as answers, never as
+// keys (a kitty answer begins with Esc, which would leave the test), keys
+// around them keep their order, and what they say is used from the next
+// picture on.
+TEST_P(LateAnswer, IsTakenAsAnAnswerAndUsedForTheNextPicture)
+{
+    const late_case &c = GetParam();
+    terminal_answers = false;
+    const std::string before = P39.substr(0, 3);
+    write_scores(FULL_TIME, codes(before));
+    ASSERT_TRUE(begin(4));
+    frame was = capture(s);
+    late_answer(s, c.answers);
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS));
+    EXPECT_TRUE(is_running(s)) << "an answer was read as Esc";
+    EXPECT_TRUE(same_screen(was, capture(s))) << "an answer was read as keys\n" << frame_dump(capture(s));
+    size_t from = s.output.size();
+    act({F9});
+    if (c.image_start.empty()) {
+        ASSERT_TRUE(settled([](const frame &g) { return picture_words_shown(g, 0, 0, "QUESTION #4"); },
+                            "the picture in symbols"));
+    } else {
+        ASSERT_TRUE(wait_until(s, [&](const session &t) { return t.output.find(c.image_start, from) != std::string::npos; },
+                               "the image"));
+        ASSERT_TRUE(wait_quiet(s));
+    }
+    act({SPACE});
+    ASSERT_TRUE(question(4));
+    // the answer and a key in one read: the key is the student's
+    late_answer(s, c.answers + "j");
+    ASSERT_TRUE(question(5, 0));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(FULL_TIME, 1, codes(before + '4')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vortest, LateAnswer,
+    ::testing::Values(late_case{"a_sixel_terminal", "\033[?2;0;1000;1000S\033[?63;1;2;4;6;9;15;16;22;28c", "\033P"},
+                      late_case{"a_kitty_terminal", "\033_Gi=31;OK\033\\\033[?62;4;22c", "\033_Ga=T"},
+                      late_case{"a_terminal_without_pictures", "\033[6;16;8t\033[?1;2c", ""}),
+    case_name<late_case>);
 
 struct missing_pictures_case {
     std::string name;

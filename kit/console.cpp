@@ -29,19 +29,20 @@ namespace {
 struct startup_profile {
     bool colour_text_first;  // set mode 3 before anything else
     bool graphics_probe;
+    bool shows_pictures;     // the logo or graphs: the display gets ready for them at once
     window_style style;
 };
 
 const startup_profile startup_profiles[] = {
-    /* vorstart */ {false, true, PLAIN_WINDOW_STYLE},
-    /* vormenu  */ {false, true, PLAIN_WINDOW_STYLE},
-    /* vorskmnu */ {false, true, PLAIN_WINDOW_STYLE},
-    /* vortest  */ {true, true, QUESTION_WINDOW_STYLE},
-    /* vorexpl  */ {false, true, QUESTION_WINDOW_STYLE},
-    /* vortutor */ {false, true, QUESTION_WINDOW_STYLE},
-    /* vorskill */ {false, true, QUESTION_WINDOW_STYLE},
-    /* vorscore */ {false, false, PLAIN_WINDOW_STYLE},
-    /* vorname  */ {false, false, PLAIN_WINDOW_STYLE},
+    /* vorstart */ {false, true, true, PLAIN_WINDOW_STYLE},
+    /* vormenu  */ {false, true, false, PLAIN_WINDOW_STYLE},
+    /* vorskmnu */ {false, true, false, PLAIN_WINDOW_STYLE},
+    /* vortest  */ {true, true, true, QUESTION_WINDOW_STYLE},
+    /* vorexpl  */ {false, true, true, QUESTION_WINDOW_STYLE},
+    /* vortutor */ {false, true, true, QUESTION_WINDOW_STYLE},
+    /* vorskill */ {false, true, true, QUESTION_WINDOW_STYLE},
+    /* vorscore */ {false, false, false, PLAIN_WINDOW_STYLE},
+    /* vorname  */ {false, false, false, PLAIN_WINDOW_STYLE},
 };
 
 int help_buffer_index = -1;
@@ -86,6 +87,7 @@ void start_up_checks(suite_program program, const work_buffer_sizes &buffers)
     if (p.colour_text_first) set_video_mode(3);
     set_cursor_shape(0, 0);
     if (p.graphics_probe) graphics_available = bios_mode_possible(4);
+    if (p.shows_pictures && graphics_available) bios_pictures_ahead();
     int mode = get_video_mode();
     if (mode != 2 && mode != 3 && mode != 7) fatal_error(MSG_NOT_TEXT_MODE, "MAIN");
     startup_video_mode = mode;

@@ -38,6 +38,9 @@ struct display_backend {
     void (*return_from_stop)();
     // Keys typed ahead of what is on the screen go; nullptr: none are dropped.
     void (*drop_typed_keys)();
+    // The program will show pictures: the display may get ready for them from
+    // its first screen on, without waiting for anything; nullptr: nothing to do.
+    void (*pictures_ahead)();
 };
 
 extern const display_backend terminal_backend;

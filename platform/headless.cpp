@@ -109,7 +109,7 @@ void emergency_restore(bool) {}
 
 const display_backend headless_backend = {start, present, next_key, suspend, resume, end, emergency_restore, true,
                                           [] { return true; }, [] { return clock_ms; }, [] { return printer_status; },
-                                          nullptr, nullptr, nullptr};
+                                          nullptr, nullptr, nullptr, nullptr};
 
 void headless_set_printer_status(int status) { printer_status = status; }
 

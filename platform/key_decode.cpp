@@ -8,6 +8,7 @@ namespace {
 
 constexpr unsigned char ESC = 27;
 constexpr size_t LONGEST_SEQUENCE = 32;  // a "sequence" longer than this is noise
+constexpr size_t MAX_REPLY = 256;        // an answer of the terminal longer than this is noise
 
 uint16_t scan(int code) { return static_cast<uint16_t>(code << 8); }
 uint16_t character(unsigned char ch) { return key_code_for_character(ch); }
@@ -124,6 +125,14 @@ uint16_t without_modifiers(const std::vector<key_sequence> &table, const std::st
     return key;
 }
 
+// An answer of the terminal: CSI ? ... c or S, CSI 6 ; ... t.
+bool is_reply(const unsigned char *bytes, size_t length)
+{
+    char final = static_cast<char>(bytes[length - 1]);
+    if (length > 3 && bytes[2] == '?') return final == 'c' || final == 'S';
+    return length > 5 && bytes[2] == '6' && bytes[3] == ';' && final == 't';
+}
+
 decoded_key key_of(size_t length, uint16_t key)
 {
     return key ? decoded_key{decoded_as::key, length, key} : decoded_key{decoded_as::dropped, length, 0};
@@ -185,23 +194,32 @@ decoded_key decode_key(const std::vector<key_sequence> &table, const unsigned ch
             if (n == 3) return settled ? decoded_key{decoded_as::dropped, 3, 0} : incomplete;
             return key_of(4, m.length == 4 ? m.key : 0);
         }
+        // the terminal's answers (CSI ? ...) list as many attributes as it has
+        size_t longest = second == '[' && n > 2 && bytes[2] == '?' ? MAX_REPLY : LONGEST_SEQUENCE;
         size_t i = 2;
-        while (i < n && i < LONGEST_SEQUENCE && csi_parameter(bytes[i])) i++;
+        while (i < n && i < longest && csi_parameter(bytes[i])) i++;
         // rxvt ends Shift with a function key in $, elsewhere an intermediate
         bool rxvt_shift = second == '[' && i > 2 && i < n && bytes[i] == '$' &&
                           std::string(reinterpret_cast<const char *>(bytes) + 2, i - 2).find_first_not_of("0123456789") ==
                               std::string::npos;
-        while (!rxvt_shift && i < n && i < LONGEST_SEQUENCE && csi_intermediate(bytes[i])) i++;
+        while (!rxvt_shift && i < n && i < longest && csi_intermediate(bytes[i])) i++;
         if (i < n && (rxvt_shift || csi_final(bytes[i]))) {
             size_t length = i + 1;
             if (m.length == length) return key_of(length, m.key);
+            if (second == '[' && is_reply(bytes, length)) return {decoded_as::reply, length, 0};
             return key_of(length, without_modifiers(table, std::string(reinterpret_cast<const char *>(bytes), length)));
         }
-        if (i < n || i >= LONGEST_SEQUENCE) return {decoded_as::dropped, i, 0};  // broken off by a byte that ends nothing
+        if (i < n || i >= longest) return {decoded_as::dropped, i, 0};  // broken off by a byte that ends nothing
         if (!settled) return incomplete;
         // Cut short: Esc and [ or O alone are Alt with that key, read as Esc
         // and then the key; anything longer was a sequence and is dropped.
         return n == 2 ? key_of(1, character(ESC)) : decoded_key{decoded_as::dropped, n, 0};
+    }
+    if (second == '_' && (n < 3 || bytes[2] == 'G')) {
+        // a kitty graphics answer, up to its string terminator
+        for (size_t i = 3; i + 1 < n; i++)
+            if (bytes[i] == ESC && bytes[i + 1] == '\\') return {decoded_as::reply, i + 2, 0};
+        if (!settled && n < MAX_REPLY) return incomplete;
     }
     if (m.length) return key_of(m.length, m.key);
     if (second >= '0' && second <= '9') return key_of(2, scan(second == '0' ? SCAN_F10 : SCAN_F1 + (second - '1')));

@@ -28,6 +28,7 @@ std::vector<key_sequence> merge_key_sequences(const std::vector<key_sequence> &d
 enum class decoded_as {
     key,         // length bytes made the key in .key
     dropped,     // length bytes make nothing the programs know (an unknown sequence)
+    reply,       // length bytes are an answer of the terminal to a query, no key
     incomplete,  // the bytes so far may be the start of a longer sequence
 };
 struct decoded_key {
@@ -44,6 +45,10 @@ struct decoded_key {
 //   - A sequence of the table is its key; one with modifiers (CSI 1;5A,
 //     CSI 15;2~, SS3 with parameters, rxvt's ^ $ @ endings and lowercase
 //     arrows) is the key without them.
+//   - The terminal's answers to the picture query are replies: the device
+//     attributes (CSI ? ... c), the graphics limit (CSI ? ... S), the cell
+//     size (CSI 6 ; ... t) and a kitty graphics answer (ESC _ G ... ESC \),
+//     each read whole however late it comes.
 //   - Any other CSI or SS3 sequence is read whole and dropped.
 //   - Esc followed by anything else is the Esc key, alone: what follows is
 //     the next key.

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uint16_t DROPPED = 0xFFFF;  // stands in the results for a dropped sequence
+constexpr uint16_t REPLY = 0xFFFE;    // and for an answer of the terminal
 
 uint16_t F(int n) { return static_cast<uint16_t>((n <= 10 ? SCAN_F1 + n - 1 : n == 11 ? SCAN_F11 : SCAN_F12) << 8); }
 uint16_t K(int scan) { return static_cast<uint16_t>(scan << 8); }
@@ -37,7 +38,7 @@ std::vector<uint16_t> decode_pieces(const std::vector<key_sequence> &table, cons
             }
             EXPECT_GT(d.length, 0u);
             if (d.length == 0) return keys;
-            keys.push_back(d.what == decoded_as::key ? d.key : DROPPED);
+            keys.push_back(d.what == decoded_as::key ? d.key : d.what == decoded_as::reply ? REPLY : DROPPED);
             buffer.erase(0, d.length);
         }
     }
@@ -117,7 +118,18 @@ INSTANTIATE_TEST_SUITE_P(
         decode_case{"unknown_csi_dropped_whole", {"\033[99~x"}, {DROPPED, C('x')}},
         decode_case{"unknown_ss3_dropped_whole", {"\033OZq"}, {DROPPED, C('q')}},
         decode_case{"focus_report_dropped", {"\033[I\033[O"}, {DROPPED, DROPPED}},
-        decode_case{"terminal_answer_is_no_key", {"\033[?62;4c"}, {DROPPED}},
+        // the terminal's answers to the picture query, wherever they stand
+        decode_case{"terminal_answer_is_no_key", {"\033[?62;4c"}, {REPLY}},
+        decode_case{"answers_among_keys", {"a\033[6;18;9tb\033[?62;4cc"}, {C('a'), REPLY, C('b'), REPLY, C('c')}},
+        decode_case{"an_arrow_before_an_answer", {"\033OA\033[?1;2c"}, {K(SCAN_UP), REPLY}},
+        decode_case{"graphics_limit_answer", {"\033[?2;0;1000;1000S\033[?2;3;0S"}, {REPLY, REPLY}},
+        decode_case{"an_answer_with_many_attributes", {"\033[?65;1;2;3;4;6;9;15;16;17;18;21;22;28;29c x"},
+                    {REPLY, C(' '), C('x')}},
+        decode_case{"kitty_answer_is_no_esc", {"\033_Gi=31;OK\033\\q"}, {REPLY, C('q')}},
+        decode_case{"kitty_answer_in_two_reads", {"\033_Gi=31;ENOTSUPPORTED:", "no zlib\033\\"}, {REPLY}},
+        decode_case{"alt_underscore_is_esc_and_underscore", {"\033_"}, {ESC, C('_')}},
+        decode_case{"an_answer_cut_short_is_dropped", {"\033[?62;4"}, {DROPPED}},
+        decode_case{"ctrl_page_down_is_no_answer", {"\033[6;5~"}, {K(SCAN_PGDN)}},
         decode_case{"cursor_report_is_no_f3", {"\033[12;40R"}, {DROPPED}},
         decode_case{"bracketed_paste_marks_dropped", {"\033[200~hi\033[201~"}, {DROPPED, C('h'), C('i'), DROPPED}},
         decode_case{"unfinished_sequence_dropped_when_settled", {"\033[15"}, {DROPPED}},

@@ -20,10 +20,17 @@ bool picture_module_load()
     return module != nullptr;
 }
 
-picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *envp)
+picture_presentation picture_probe_start(int out_fd, const char *const *envp, bool *asked)
 {
-    return module->detect_pictures(in_fd, out_fd, envp);
+    return module->picture_probe_start(out_fd, envp, asked);
 }
+
+bool picture_probe_answer(const std::string &answer, picture_presentation *now)
+{
+    return module->picture_probe_answer(answer, now);
+}
+
+void picture_graphics_limit(int *width, int *height) { module->picture_graphics_limit(width, height); }
 
 void picture_cell_pixels(int fd, int *width, int *height) { module->picture_cell_pixels(fd, width, height); }
 
@@ -56,5 +63,3 @@ std::string iterm_picture(const unsigned char *cga, const unsigned char *grid, i
 std::string kitty_delete(unsigned image_id) { return module->kitty_delete(image_id); }
 
 bool picture_write(int fd, const std::string &bytes) { return module->picture_write(fd, bytes); }
-
-std::string picture_typed_keys() { return module->picture_typed_keys(); }

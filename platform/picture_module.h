@@ -9,11 +9,13 @@
 
 constexpr const char PICTURE_MODULE_FILE[] = "vorpictures.so";
 constexpr const char PICTURE_MODULE_ENTRY[] = "vor_picture_module";
-constexpr int PICTURE_MODULE_VERSION = 2;  // changes with the table below
+constexpr int PICTURE_MODULE_VERSION = 3;  // changes with the table below
 
 struct picture_module {
     int version;
-    picture_presentation (*detect_pictures)(int in_fd, int out_fd, const char *const *envp);
+    picture_presentation (*picture_probe_start)(int out_fd, const char *const *envp, bool *asked);
+    bool (*picture_probe_answer)(const std::string &answer, picture_presentation *now);
+    void (*picture_graphics_limit)(int *width, int *height);
     void (*picture_cell_pixels)(int fd, int *width, int *height);
     symbol_set (*symbols_from_environment)(const char *const *envp);
     void (*picture_symbols)(const unsigned char *cga, const unsigned char *grid, const unsigned char *starts,
@@ -26,7 +28,6 @@ struct picture_module {
                                  const uint32_t *palette, int rows, int cols);
     std::string (*kitty_delete)(unsigned image_id);
     bool (*picture_write)(int fd, const std::string &bytes);
-    std::string (*picture_typed_keys)();
 };
 
 // In the module: its table.

@@ -77,6 +77,7 @@ std::string picture_query(bool probe_kitty, bool cell_size)
     // a 1x1 zlib-compressed RGB image, only queried: "OK" if the terminal could show it
     if (probe_kitty) q += "\033_Gi=31,s=1,v=1,a=q,t=d,f=24,o=z;eJxjYGAAAAADAAE=\033\\";
     if (cell_size) q += "\033[16t";
+    q += "\033[?2;1S";  // the largest sixel image the terminal takes
     q += "\033[c";
     return q;
 }
@@ -132,6 +133,15 @@ picture_answer parse_picture_reply(const std::string &reply)
         size_t end = reply.find("\033\\", g);
         a.kitty = end != std::string::npos && reply.compare(g + 8, end - g - 8, "OK") == 0;
     }
+    // ESC [ ? 2 ; 0 ; width ; height S: status 0 is success
+    size_t limit = reply.find("\033[?2;0;");
+    if (limit != std::string::npos) {
+        int w = 0, h = 0;
+        if (sscanf(reply.c_str() + limit, "\033[?2;0;%d;%dS", &w, &h) == 2 && w > 0 && h > 0) {
+            a.graphics_width = w;
+            a.graphics_height = h;
+        }
+    }
     size_t t = reply.find("\033[6;");
     if (t != std::string::npos) {
         int h = 0, w = 0;
@@ -153,6 +163,7 @@ picture_presentation pictures_from_answer(const picture_answer &answer)
 namespace {
 
 int answered_cell_width = 0, answered_cell_height = 0;
+int answered_graphics_width = 0, answered_graphics_height = 0;
 
 bool window_cell_pixels(int fd, int *width, int *height)
 {
@@ -163,138 +174,118 @@ bool window_cell_pixels(int fd, int *width, int *height)
     return *width > 0 && *height > 0;
 }
 
-// Sends the query with the terminal in raw mode and collects what comes back
-// until the device attributes have arrived or the time is up.
-std::string ask_terminal(int in_fd, int out_fd, const std::string &query, int timeout_ms)
-{
-    struct termios saved;
-    if (tcgetattr(in_fd, &saved) != 0) return {};
-    struct termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(in_fd, TCSANOW, &raw);
-    std::string reply;
-    if (picture_write(out_fd, query)) {
-        long long deadline = clock_monotonic_ms() + timeout_ms;
-        while (!picture_reply_complete(reply) && reply.size() < 4096) {
-            long long left = deadline - clock_monotonic_ms();
-            if (left <= 0) break;
-            struct pollfd p = {in_fd, POLLIN, 0};
-            int n = poll(&p, 1, static_cast<int>(left));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0 || !(p.revents & POLLIN)) break;
-            char buffer[256];
-            ssize_t got = read(in_fd, buffer, sizeof buffer);
-            if (got <= 0) break;
-            reply.append(buffer, static_cast<size_t>(got));
-        }
-    }
-    tcsetattr(in_fd, TCSANOW, &saved);
-    return reply;
-}
-
 }  // namespace
 
-namespace {
-
-std::string typed_during_query;
-
-// The end of an answer ESC <introducer> ... <final> that starts at at (after
-// its introducer), its parameters being digits and semicolons; npos when the
-// answer is not complete.
-size_t answer_end(const std::string &reply, size_t at, char final)
+std::string learnt_pictures_value(picture_presentation p, int cell_width, int cell_height, int graphics_width,
+                                  int graphics_height)
 {
-    while (at < reply.size() && ((reply[at] >= '0' && reply[at] <= '9') || reply[at] == ';')) at++;
-    return at < reply.size() && reply[at] == final ? at + 1 : std::string::npos;
-}
-
-}  // namespace
-
-std::string keys_in_reply(const std::string &reply)
-{
-    std::string keys;
-    for (size_t at = 0; at < reply.size();) {
-        size_t end = std::string::npos;
-        if (reply.compare(at, 3, "\033[?") == 0)
-            end = answer_end(reply, at + 3, 'c');  // device attributes
-        else if (reply.compare(at, 4, "\033[6;") == 0)
-            end = answer_end(reply, at + 4, 't');  // cell size
-        else if (reply.compare(at, 3, "\033_G") == 0 && reply.find("\033\\", at) != std::string::npos)
-            end = reply.find("\033\\", at) + 2;  // kitty graphics
-        if (end != std::string::npos) {
-            at = end;
-        } else {
-            keys += reply[at];
-            at++;
-        }
-    }
-    return keys;
-}
-
-std::string picture_typed_keys()
-{
-    std::string keys;
-    keys.swap(typed_during_query);
-    return keys;
-}
-
-std::string learnt_pictures_value(picture_presentation p, int cell_width, int cell_height)
-{
-    char value[64];
-    snprintf(value, sizeof value, "%s %dx%d", picture_presentation_name(p), cell_width, cell_height);
+    char value[80];
+    int n = snprintf(value, sizeof value, "%s %dx%d", picture_presentation_name(p), cell_width, cell_height);
+    if (graphics_width > 0 && graphics_height > 0)
+        snprintf(value + n, sizeof value - static_cast<size_t>(n), " %dx%d", graphics_width, graphics_height);
     return value;
 }
 
-bool parse_learnt_pictures(const char *value, picture_presentation *p, int *cell_width, int *cell_height)
+bool parse_learnt_pictures(const char *value, picture_presentation *p, int *cell_width, int *cell_height,
+                           int *graphics_width, int *graphics_height)
 {
     char name[16];
-    int w, h;
+    int w, h, gw = 0, gh = 0;
     char rest;
-    if (!value || sscanf(value, "%15s %dx%d%c", name, &w, &h, &rest) != 3 || w < 0 || h < 0 || w >= 1000 || h >= 1000)
+    if (!value) return false;
+    int fields = sscanf(value, "%15s %dx%d %dx%d%c", name, &w, &h, &gw, &gh, &rest);
+    if ((fields != 3 && fields != 5) || w < 0 || h < 0 || w >= 1000 || h >= 1000 || gw < 0 || gh < 0 ||
+        gw > 100000 || gh > 100000)
         return false;
+    // nothing but blanks and the fields
+    if (fields == 3 && sscanf(value, "%15s %dx%d %c", name, &w, &h, &rest) == 4) return false;
     for (picture_presentation q : {picture_presentation::symbols, picture_presentation::sixel, picture_presentation::kitty,
                                    picture_presentation::iterm})
         if (strcmp(name, picture_presentation_name(q)) == 0) {
             *p = q;
             *cell_width = w;
             *cell_height = h;
+            if (graphics_width) *graphics_width = gw;
+            if (graphics_height) *graphics_height = gh;
             return true;
         }
     return false;
 }
 
-picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *envp)
+namespace {
+
+// The query under way: sent, its answer not yet complete.
+struct probe_state {
+    bool awaiting = false;
+    bool settled = false;  // the presentation is known whatever the answer says
+    picture_presentation presentation = picture_presentation::symbols;
+    std::string reply;  // the answers so far
+};
+probe_state probe;
+
+void remember_learnt()
 {
+    setenv(PICTURES_LEARNT_VARIABLE,
+           learnt_pictures_value(probe.presentation, answered_cell_width, answered_cell_height, answered_graphics_width,
+                                 answered_graphics_height)
+               .c_str(),
+           1);
+}
+
+}  // namespace
+
+picture_presentation picture_probe_start(int out_fd, const char *const *envp, bool *asked)
+{
+    probe = probe_state();
+    *asked = false;
     // Settled by a program earlier in this suite run: nothing is asked again.
-    picture_presentation learnt;
-    if (parse_learnt_pictures(lookup(envp, PICTURES_LEARNT_VARIABLE), &learnt, &answered_cell_width, &answered_cell_height))
-        return learnt;
+    if (parse_learnt_pictures(lookup(envp, PICTURES_LEARNT_VARIABLE), &probe.presentation, &answered_cell_width,
+                              &answered_cell_height, &answered_graphics_width, &answered_graphics_height))
+        return probe.presentation;
     picture_guess guess = pictures_from_environment(envp);
-    picture_presentation result = guess.presentation;
+    probe.presentation = guess.presentation;
+    probe.settled = !guess.ask;
     int w, h;
     bool need_cell_size = !window_cell_pixels(out_fd, &w, &h);
-    // Every terminal answers the device attributes at once; the time-out only
-    // guards against one that never does. Over a remote login the answer takes
-    // the round trip, and one arriving late would be read as typed keys.
-    int timeout_ms = set(lookup(envp, "SSH_CONNECTION")) ? 500 : 100;
-    std::string reply;
-    if (guess.ask) {
-        reply = ask_terminal(in_fd, out_fd, picture_query(guess.probe_kitty, need_cell_size), timeout_ms);
-        picture_answer answer = parse_picture_reply(reply);
-        picture_presentation answered = pictures_from_answer(answer);
-        if (answered != picture_presentation::symbols || !answer.answered) result = answered;
-        answered_cell_width = answer.cell_width;
-        answered_cell_height = answer.cell_height;
-    } else if ((result == picture_presentation::sixel || result == picture_presentation::iterm) && need_cell_size) {
-        reply = ask_terminal(in_fd, out_fd, picture_query(false, true), timeout_ms);
-        picture_answer answer = parse_picture_reply(reply);
-        answered_cell_width = answer.cell_width;
-        answered_cell_height = answer.cell_height;
+    // An image in pixels needs the cell size and, for sixel, the terminal's
+    // limit; when the presentation itself is open the answer settles it.
+    bool images = guess.presentation == picture_presentation::sixel || guess.presentation == picture_presentation::iterm;
+    if (guess.ask || images) {
+        // The answers come in with the keys, whenever the terminal sends them
+        // (a terminal that never answers costs nothing): picture_probe_answer.
+        probe.awaiting = picture_write(out_fd, picture_query(guess.ask && guess.probe_kitty, need_cell_size));
     }
-    typed_during_query += keys_in_reply(reply);
-    setenv(PICTURES_LEARNT_VARIABLE, learnt_pictures_value(result, answered_cell_width, answered_cell_height).c_str(), 1);
-    return result;
+    if (!probe.awaiting) remember_learnt();
+    *asked = probe.awaiting;
+    return probe.presentation;
+}
+
+bool picture_probe_answer(const std::string &answer, picture_presentation *now)
+{
+    if (!probe.awaiting) return false;
+    if (probe.reply.size() < 4096) probe.reply += answer;
+    if (!picture_reply_complete(probe.reply)) return false;
+    probe.awaiting = false;
+    picture_answer a = parse_picture_reply(probe.reply);
+    if (!probe.settled) {
+        picture_presentation answered = pictures_from_answer(a);
+        // a terminal that says nothing of pictures keeps what the environment
+        // knows (iTerm2 images), one that says sixel or kitty gets them
+        if (answered != picture_presentation::symbols) probe.presentation = answered;
+    }
+    answered_cell_width = a.cell_width;
+    answered_cell_height = a.cell_height;
+    answered_graphics_width = a.graphics_width;
+    answered_graphics_height = a.graphics_height;
+    remember_learnt();
+    *now = probe.presentation;
+    return true;
+}
+
+void picture_graphics_limit(int *width, int *height)
+{
+    *width = answered_graphics_width > 0 ? answered_graphics_width : DEFAULT_GRAPHICS_LIMIT;
+    *height = answered_graphics_height > 0 ? answered_graphics_height : DEFAULT_GRAPHICS_LIMIT;
 }
 
 void picture_cell_pixels(int fd, int *width, int *height)

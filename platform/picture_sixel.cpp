@@ -56,7 +56,5 @@ std::string sixel_picture(const unsigned char *cga, const unsigned char *grid, i
     sixel_dither_unref(dither);
     sixel_output_unref(output);
     if (SIXEL_FAILED(status)) return {};
-    // Sixel display mode: the image at the top left of the screen, no scrolling
-    // and the cursor left where it is, even on the last line.
-    return "\033[?80h" + image + "\033[?80l";
+    return image;
 }

@@ -9,7 +9,8 @@
 // The picture takes the largest area of its 4:3 shape the window holds,
 // centred, at every size from 80x25 up.
 // Also the choice between them: the environment first, then the terminal's own
-// answer to a device-attributes query. Nothing here knows about curses; the
+// answer to a device-attributes query, sent at the first screen and read when
+// it comes. Nothing here knows about curses; the
 // terminal backend draws the cells and sends the images around it.
 #pragma once
 
@@ -142,9 +143,8 @@ void picture_symbols(const unsigned char *cga, const unsigned char *grid, const 
 // The composed picture scaled to width x height with nearest neighbour.
 void scale_picture(const unsigned char *pixels, unsigned char *out, int width, int height);
 // One sixel image of the picture, width x height pixels, four colour registers
-// set to the palette; placed at the top left of the screen (sixel display mode
-// for its duration), the cursor sent nowhere. left and top: pixels of black
-// before the picture, which move it to its place on the screen.
+// set to the palette, drawn from the cursor's cell. left and top: pixels of
+// black before the picture.
 std::string sixel_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
                           const uint32_t *palette, int left = 0, int top = 0);
 // One kitty graphics image: the picture as RGB scaled to width x height,
@@ -157,6 +157,16 @@ std::string kitty_picture(const unsigned char *cga, const unsigned char *grid, i
 std::string iterm_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
                           const uint32_t *palette, int rows, int cols);
 std::string kitty_delete(unsigned image_id);
+// Where a sixel image of the picture area stands, in cells, and its size in
+// pixels: the area's pixels made smaller, shape kept, to stay within the
+// largest image the terminal takes and to end above the terminal's last row
+// (the cursor goes below a sixel image: at the last row the screen would
+// scroll), centred in the area on whole cells.
+struct sixel_place {
+    int row, col, width, height;
+};
+sixel_place sixel_placement(const screen_area &area, int terminal_rows, int cell_width, int cell_height,
+                            int limit_width, int limit_height);
 constexpr unsigned PICTURE_KITTY_ID = 4004;
 
 // ---- choosing the presentation ---------------------------------------------
@@ -177,10 +187,12 @@ struct picture_answer {
     bool sixel = false;     // attribute 4
     bool kitty = false;     // the graphics probe was acknowledged
     int cell_width = 0, cell_height = 0;  // pixels of a character cell, 0 unknown
+    int graphics_width = 0, graphics_height = 0;  // the largest sixel image it takes, 0 unknown
 };
 // The bytes to send: optionally the kitty graphics probe and the cell size
-// report, always the primary device attributes request last (every terminal
-// answers it, so its answer ends the wait).
+// report, then the largest sixel image the terminal takes (XTSMGRAPHICS), and
+// always the primary device attributes request last (every terminal answers
+// it, so its answer ends the query).
 std::string picture_query(bool probe_kitty, bool cell_size);
 // Has the answer to the device attributes request arrived in full?
 bool picture_reply_complete(const std::string &reply);
@@ -191,24 +203,32 @@ picture_presentation pictures_from_answer(const picture_answer &answer);
 
 // What a program learnt about the terminal, for the programs it starts:
 // "kitty", "sixel" or "symbols", a space and the cell size in pixels that the
-// terminal reported ("9x18"; "0x0" when it did not say).
+// terminal reported ("9x18"; "0x0" when it did not say), then, when the
+// terminal stated it, a space and the largest sixel image it takes ("1000x1000").
 constexpr const char PICTURES_LEARNT_VARIABLE[] = "VOR_PICTURES_LEARNT";
-std::string learnt_pictures_value(picture_presentation p, int cell_width, int cell_height);
-bool parse_learnt_pictures(const char *value, picture_presentation *p, int *cell_width, int *cell_height);
+std::string learnt_pictures_value(picture_presentation p, int cell_width, int cell_height, int graphics_width = 0,
+                                  int graphics_height = 0);
+bool parse_learnt_pictures(const char *value, picture_presentation *p, int *cell_width, int *cell_height,
+                           int *graphics_width = nullptr, int *graphics_height = nullptr);
 
-// At the first picture: what an earlier program of the suite learnt
-// (PICTURES_LEARNT_VARIABLE in envp), else the environment envp, then (only
-// when it leaves the matter open) the query, written to out_fd and read from
-// in_fd with a time-out of 100 ms (500 ms over a remote login). The result and
-// the cell size are put into PICTURES_LEARNT_VARIABLE so that the programs this
-// one starts take them without asking again.
-picture_presentation detect_pictures(int in_fd, int out_fd, const char *const *envp);
-// What the user typed while the terminal was being asked: the bytes of the
-// reply that are no answer, in order.
-std::string keys_in_reply(const std::string &reply);
-// Those bytes from the last detect_pictures, once (for the program to read as
-// keys).
-std::string picture_typed_keys();
+// Asking the terminal, without waiting for it: at a program's first screen
+// (or its first picture), what an earlier program of the suite learnt
+// (PICTURES_LEARNT_VARIABLE in envp), else the environment envp; when that
+// leaves the presentation open, or an image in pixels needs the cell size and
+// the terminal's limit, the query is written to out_fd and the answers are
+// taken as they come in with the keys (picture_probe_answer). A terminal that
+// never answers keeps what was known at the start. Returns the presentation
+// known now; once settled it is put into PICTURES_LEARNT_VARIABLE, so that the
+// programs this one starts take it without asking again. *asked: the query
+// went out and its answer is awaited.
+picture_presentation picture_probe_start(int out_fd, const char *const *envp, bool *asked);
+// One answer of the terminal, as the key reader found it among the keys. True
+// when it completes the query (the device attributes have come): *now is then
+// the presentation learnt.
+bool picture_probe_answer(const std::string &answer, picture_presentation *now);
+// The largest sixel image the terminal takes: what it stated, else 1000x1000.
+constexpr int DEFAULT_GRAPHICS_LIMIT = 1000;
+void picture_graphics_limit(int *width, int *height);
 // Pixels of one character cell for the sixel image: the terminal's window size
 // when the kernel knows it, else the terminal's answer at start, else 8x16.
 void picture_cell_pixels(int fd, int *width, int *height);

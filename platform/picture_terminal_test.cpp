@@ -709,11 +709,11 @@ TEST(PictureSixel, TheImageDecodesToThePictureInTheFourColours)
         for (auto size : {std::pair<int, int>{320, 200}, {800, 500}}) {
             int w = size.first, h = size.second;
             std::string s = sixel_picture(p.cga, p.grid, w, h, palette);
-            // display mode around the image, 7-bit throughout
-            ASSERT_EQ(s.compare(0, 6, "\033[?80h"), 0);
-            ASSERT_EQ(s.compare(s.size() - 6, 6, "\033[?80l"), 0);
+            // one image from the cursor, 7-bit throughout
+            ASSERT_EQ(s.compare(0, 2, "\033P"), 0);
+            ASSERT_EQ(s.compare(s.size() - 2, 2, "\033\\"), 0);
             for (unsigned char c : s) ASSERT_LT(c, 0x80);
-            decoded_sixel d = decode_sixel(s.substr(6, s.size() - 12));
+            decoded_sixel d = decode_sixel(s);
             ASSERT_EQ(d.width, w);
             ASSERT_EQ(d.height, h);
             std::vector<unsigned char> scaled(static_cast<size_t>(w * h));
@@ -737,7 +737,7 @@ TEST(PictureSixel, MarginsOfBlackPutThePictureInItsPlace)
     std::vector<unsigned char> px = p.composed();
     int w = 640, h = 400, left = 120, top = 30;
     std::string s = sixel_picture(p.cga, p.grid, w, h, cga_palette, left, top);
-    decoded_sixel d = decode_sixel(s.substr(6, s.size() - 12));
+    decoded_sixel d = decode_sixel(s);
     ASSERT_EQ(d.width, left + w);
     ASSERT_GE(d.height, top + h);  // sixel bands are six lines high
     std::vector<unsigned char> scaled(static_cast<size_t>(w * h));
@@ -1010,9 +1010,8 @@ TEST(PictureChoice, TheTerminalsAnswersAreReadInAnyOrderAndOnlyWhenComplete)
     }
 }
 
-// A terminal played on a pseudo-terminal: it reads what the program sends and,
-// once the device attributes request has come, answers with the given bytes
-// (or with nothing).
+// A terminal played on a pseudo-terminal: what the program sends is read back
+// from it, and its answers are handed over as the key reader finds them.
 class PlayedTerminal : public ::testing::Test {
 protected:
     int master = -1, slave = -1;
@@ -1048,34 +1047,60 @@ protected:
         env = e;
         env.push_back(nullptr);
     }
-    picture_presentation detect_with_answer(const std::string &answer)
+    // Starts asking: what is known at once; received is what the terminal got.
+    picture_presentation start()
     {
-        std::thread terminal([&] {
-            char buffer[512];
-            while (received.find("\033[c") == std::string::npos) {
-                struct pollfd p = {master, POLLIN, 0};
-                if (poll(&p, 1, 2000) <= 0) return;
-                ssize_t n = read(master, buffer, sizeof buffer);
-                if (n <= 0) return;
-                received.append(buffer, static_cast<size_t>(n));
-            }
-            if (!answer.empty()) {
-                EXPECT_EQ(write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
-            }
-        });
-        picture_presentation p = detect_pictures(slave, slave, env.data());
-        terminal.join();
+        unsetenv(PICTURES_LEARNT_VARIABLE);
+        bool asked = false;
+        picture_presentation p = picture_probe_start(slave, env.data(), &asked);
+        received = sent();
+        EXPECT_EQ(asked, !received.empty()) << "awaits an answer exactly when it asked";
         return p;
     }
+    std::string sent()
+    {
+        std::string out;
+        char buffer[512];
+        struct pollfd p = {master, POLLIN, 0};
+        while (poll(&p, 1, 20) > 0) {
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            out.append(buffer, static_cast<size_t>(n));
+        }
+        return out;
+    }
+    // The answers, one by one; what the last one settled (or the presentation
+    // unchanged when none completed the query).
+    picture_presentation answer(const std::vector<std::string> &answers, picture_presentation before, bool *completed)
+    {
+        picture_presentation now = before;
+        *completed = false;
+        for (const std::string &a : answers) {
+            picture_presentation p;
+            if (picture_probe_answer(a, &p)) {
+                EXPECT_FALSE(*completed) << "completed twice";
+                *completed = true;
+                now = p;
+            }
+        }
+        return now;
+    }
+    const char *learnt() const { return getenv(PICTURES_LEARNT_VARIABLE); }
 };
 
 TEST_F(PlayedTerminal, ATerminalThatSaysSixelGetsSixelAndItsCellSizeIsKept)
 {
-    EXPECT_EQ(detect_with_answer("\033[6;18;9t\033[?62;4;22c"), picture_presentation::sixel);
-    // asked for the cell size (the kernel knows no pixels here) and the
-    // attributes, but not about kitty graphics: an unknown terminal might print that
-    EXPECT_EQ(received, "\033[16t\033[c");
-    EXPECT_STREQ(getenv(PICTURES_LEARNT_VARIABLE), "sixel 9x18");
+    EXPECT_EQ(start(), picture_presentation::symbols) << "nothing known before the answer";
+    // asked for the cell size (the kernel knows no pixels here), the graphics
+    // limit and the attributes, but not about kitty graphics: an unknown
+    // terminal might print that
+    EXPECT_EQ(received, "\033[16t\033[?2;1S\033[c");
+    EXPECT_EQ(learnt(), nullptr) << "nothing learnt yet for the programs started";
+    bool completed;
+    EXPECT_EQ(answer({"\033[6;18;9t", "\033[?62;4;22c"}, picture_presentation::symbols, &completed),
+              picture_presentation::sixel);
+    EXPECT_TRUE(completed);
+    EXPECT_STREQ(learnt(), "sixel 9x18");
     int w = 0, h = 0;
     picture_cell_pixels(slave, &w, &h);
     EXPECT_EQ(w, 9);
@@ -1086,26 +1111,74 @@ TEST_F(PlayedTerminal, ATerminalThatSaysSixelGetsSixelAndItsCellSizeIsKept)
     picture_cell_pixels(slave, &w, &h);
     EXPECT_EQ(w, 10);
     EXPECT_EQ(h, 20);
+    // an answer after the query is complete changes nothing
+    picture_presentation p = picture_presentation::kitty;
+    EXPECT_FALSE(picture_probe_answer("\033[?62;22c", &p));
+    EXPECT_EQ(p, picture_presentation::kitty);
 }
 
-TEST_F(PlayedTerminal, AKittyAcknowledgementWinsAndSilenceMeansSymbols)
+// The largest sixel image: what the terminal states, else 1000x1000; a program
+// started later takes it from the one that asked.
+TEST_F(PlayedTerminal, TheGraphicsLimitIsWhatTheTerminalStatesElseAThousandSquare)
+{
+    struct limit_case {
+        const char *name;
+        std::vector<std::string> answers;
+        int width, height;
+        const char *learnt;
+    };
+    const limit_case cases[] = {
+        {"stated", {"\033[?2;0;640;480S", "\033[?62;4c"}, 640, 480, "sixel 0x0 640x480"},
+        {"stated large", {"\033[?2;0;4096;4096S", "\033[?62;4c"}, 4096, 4096, "sixel 0x0 4096x4096"},
+        {"not stated", {"\033[?62;4c"}, 1000, 1000, "sixel 0x0"},
+        {"refused (status 3)", {"\033[?2;3;0S", "\033[?62;4c"}, 1000, 1000, "sixel 0x0"},
+    };
+    for (const limit_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        bool completed;
+        EXPECT_EQ(answer(c.answers, picture_presentation::symbols, &completed), picture_presentation::sixel);
+        int w = 0, h = 0;
+        picture_graphics_limit(&w, &h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_STREQ(learnt(), c.learnt);
+        // a program started by this one takes the limit without asking
+        std::string value = learnt();
+        std::string variable = std::string(PICTURES_LEARNT_VARIABLE) + "=" + value;
+        use_environment({"TERM=xterm-256color", variable.c_str()});
+        EXPECT_EQ(start(), picture_presentation::sixel);
+        EXPECT_EQ(received, "");
+        picture_graphics_limit(&w, &h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        use_environment({"TERM=xterm-256color"});
+    }
+}
+
+TEST_F(PlayedTerminal, AKittyAcknowledgementWinsAndSilenceKeepsWhatWasKnown)
 {
     use_environment({"TERM=xterm-256color", "TERM_PROGRAM=WezTerm"});  // known to read the kitty graphics request
-    EXPECT_EQ(detect_with_answer("\033_Gi=31;OK\033\\\033[?62;4c"), picture_presentation::kitty);
+    EXPECT_EQ(start(), picture_presentation::symbols);
     EXPECT_EQ(received.compare(0, 8, "\033_Gi=31,"), 0);
-    EXPECT_STREQ(getenv(PICTURES_LEARNT_VARIABLE), "kitty 0x0");
-    received.clear();
-    EXPECT_EQ(detect_with_answer(""), picture_presentation::symbols);
-    EXPECT_STREQ(getenv(PICTURES_LEARNT_VARIABLE), "symbols 0x0");
+    bool completed;
+    EXPECT_EQ(answer({"\033_Gi=31;OK\033\\", "\033[?62;4c"}, picture_presentation::symbols, &completed),
+              picture_presentation::kitty);
+    EXPECT_STREQ(learnt(), "kitty 0x0");
+    // a terminal that never answers: what the environment knew, nothing learnt
+    EXPECT_EQ(start(), picture_presentation::symbols);
+    EXPECT_EQ(learnt(), nullptr);
 }
 
 TEST_F(PlayedTerminal, AnITermImageTerminalGetsThemUnlessItSaysSixel)
 {
     use_environment({"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"});
-    EXPECT_EQ(detect_with_answer("\033[?62;22c"), picture_presentation::iterm);
-    EXPECT_STREQ(getenv(PICTURES_LEARNT_VARIABLE), "iterm 0x0");
-    EXPECT_EQ(detect_with_answer("\033[?62;4;22c"), picture_presentation::sixel);
-    EXPECT_EQ(detect_with_answer(""), picture_presentation::symbols);  // no answer: not sure of anything
+    bool completed;
+    EXPECT_EQ(start(), picture_presentation::iterm) << "the environment knows them before any answer";
+    EXPECT_EQ(answer({"\033[?62;22c"}, picture_presentation::iterm, &completed), picture_presentation::iterm);
+    EXPECT_STREQ(learnt(), "iterm 0x0");
+    start();
+    EXPECT_EQ(answer({"\033[?62;4;22c"}, picture_presentation::iterm, &completed), picture_presentation::sixel);
     // what the programs started take from this one: iTerm2 images are known as such
     picture_presentation p = picture_presentation::symbols;
     int w = 0, h = 0;
@@ -1116,12 +1189,14 @@ TEST_F(PlayedTerminal, AnITermImageTerminalGetsThemUnlessItSaysSixel)
 TEST_F(PlayedTerminal, ASettledEnvironmentSendsNothing)
 {
     use_environment({"VOR_PICTURES=kitty", "TERM=xterm-256color"});
-    EXPECT_EQ(detect_pictures(slave, slave, env.data()), picture_presentation::kitty);
+    EXPECT_EQ(start(), picture_presentation::kitty);
+    EXPECT_EQ(received, "");
     use_environment({"TMUX=/tmp/tmux-0/default,1,0", "TERM=xterm-256color"});
-    EXPECT_EQ(detect_pictures(slave, slave, env.data()), picture_presentation::symbols);
-    EXPECT_STREQ(getenv(PICTURES_LEARNT_VARIABLE), "symbols 0x0");
-    struct pollfd p = {master, POLLIN, 0};
-    EXPECT_EQ(poll(&p, 1, 50), 0);  // not a byte came out
+    EXPECT_EQ(start(), picture_presentation::symbols);
+    EXPECT_STREQ(learnt(), "symbols 0x0");
+    EXPECT_EQ(received, "");
+    picture_presentation p = picture_presentation::kitty;
+    EXPECT_FALSE(picture_probe_answer("\033[?62;4c", &p)) << "an answer nobody asked for";
 }
 
 // A program started by one that has already asked takes the answer and the cell
@@ -1130,46 +1205,54 @@ TEST_F(PlayedTerminal, ASettledEnvironmentSendsNothing)
 TEST_F(PlayedTerminal, WhatAParentLearntIsTakenWithoutAsking)
 {
     use_environment({"VOR_PICTURES=sixel", "TERM=xterm-256color", "VOR_PICTURES_LEARNT=sixel 9x18"});
-    EXPECT_EQ(detect_pictures(slave, slave, env.data()), picture_presentation::sixel);
+    EXPECT_EQ(start(), picture_presentation::sixel);
     int w = 0, h = 0;
     picture_cell_pixels(slave, &w, &h);
     EXPECT_EQ(w, 9);
     EXPECT_EQ(h, 18);
     use_environment({"TERM=xterm-256color", "VOR_PICTURES_LEARNT=symbols 0x0"});
-    EXPECT_EQ(detect_pictures(slave, slave, env.data()), picture_presentation::symbols);
-    struct pollfd p = {master, POLLIN, 0};
-    EXPECT_EQ(poll(&p, 1, 50), 0);  // not a byte came out
+    EXPECT_EQ(start(), picture_presentation::symbols);
+    EXPECT_EQ(received, "");
+    // forced sixel without a parent: the cell size and the limit are asked, the
+    // presentation stays whatever the answer says
+    use_environment({"VOR_PICTURES=sixel", "TERM=xterm-256color"});
+    EXPECT_EQ(start(), picture_presentation::sixel);
+    EXPECT_EQ(received, "\033[16t\033[?2;1S\033[c");
+    bool completed;
+    EXPECT_EQ(answer({"\033[?2;0;800;600S", "\033[?1;2c"}, picture_presentation::sixel, &completed),
+              picture_presentation::sixel);
+    EXPECT_STREQ(learnt(), "sixel 0x0 800x600");
 }
 
-// What the user typed while the terminal was asked comes back as keys, the
-// answers taken out wherever they stand.
-TEST(KeysInReply, AreTheBytesThatAreNoAnswer)
+// A sixel image stays within the terminal's limit and ends above its last row,
+// its shape kept, centred in the picture's area on whole cells.
+TEST(PictureSixel, TheImageStaysWithinTheLimitAndAboveTheLastRow)
 {
-    struct reply_case {
+    struct place_case {
         const char *name;
-        std::string reply, keys;
+        screen_area area;
+        int terminal_rows, cell_width, cell_height, limit_width, limit_height;
+        sixel_place want;
     };
-    const reply_case cases[] = {
-        {"answers only", "\033[6;18;9t\033[?62;4c", ""},
-        {"a key before", "x\033[?62;4c", "x"},
-        {"keys around", "a\033[6;18;9tb\033[?62;4cc", "abc"},
-        {"an arrow key before", "\033OA\033[?1;2c", "\033OA"},
-        {"the kitty answer", "\033_Gi=31;OK\033\\q\033[?62c", "q"},
-        {"no answer at all", " \r", " \r"},
-        {"an answer cut short", "\033[?62;4", "\033[?62;4"},
+    const place_case cases[] = {
+        {"80x25, no limit reached: one row short", {0, 0, 25, 80}, 25, 8, 16, 1000, 1000, {0, 1, 614, 384}},
+        {"200x60, the limit stated by none", {0, 20, 60, 160}, 60, 8, 16, 1000, 1000, {6, 37, 1000, 750}},
+        {"200x60, a large limit stated", {0, 20, 60, 160}, 60, 8, 16, 4096, 4096, {0, 21, 1258, 944}},
+        {"120x40 with 9x18 cells, a small limit stated", {0, 6, 40, 107}, 40, 9, 18, 640, 480, {6, 23, 640, 478}},
     };
-    for (const reply_case &c : cases) {
+    for (const place_case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(keys_in_reply(c.reply), c.keys);
+        sixel_place p = sixel_placement(c.area, c.terminal_rows, c.cell_width, c.cell_height, c.limit_width,
+                                        c.limit_height);
+        EXPECT_EQ(p.row, c.want.row);
+        EXPECT_EQ(p.col, c.want.col);
+        EXPECT_EQ(p.width, c.want.width);
+        EXPECT_EQ(p.height, c.want.height);
+        EXPECT_LE(p.width, c.limit_width);
+        EXPECT_LE(p.height, c.limit_height);
+        int last_row = p.row + (p.height + c.cell_height - 1) / c.cell_height - 1;
+        EXPECT_LT(last_row, c.terminal_rows - 1) << "the image reaches the last row";
     }
-}
-
-TEST_F(PlayedTerminal, KeysTypedWhileAskingAreHandedBack)
-{
-    picture_typed_keys();  // nothing left from an earlier case
-    EXPECT_EQ(detect_with_answer("a\033[6;18;9t\033[?62;4cb"), picture_presentation::sixel);
-    EXPECT_EQ(picture_typed_keys(), "ab");
-    EXPECT_EQ(picture_typed_keys(), "") << "handed back once";
 }
 
 TEST(LearntPictures, ValuesReadBackAndMalformedOnesAreIgnored)
@@ -1187,6 +1270,8 @@ TEST(LearntPictures, ValuesReadBackAndMalformedOnesAreIgnored)
         {"sixel", false, {}, 0, 0},
         {"pixels 9x18", false, {}, 0, 0},
         {"sixel 9x18 more", false, {}, 0, 0},
+        {"sixel 9x18 100", false, {}, 0, 0},
+        {"sixel 9x18 1000x1000x", false, {}, 0, 0},
         {"sixel -9x18", false, {}, 0, 0},
         {"sixel 99999x18", false, {}, 0, 0},
         {"", false, {}, 0, 0},

@@ -33,6 +33,9 @@ bool bios_mode_possible(int mode);  // could the display show this mode now
 // terminal: loads the picture presentation and asks the terminal how it shows
 // pictures). False, and mode 4 impossible from then on, when it cannot.
 bool bios_pictures_ready();
+// The program will show pictures: the display gets ready for them from its
+// first screen on (on a terminal: asks how it shows them, waiting for nothing).
+void bios_pictures_ahead();
 void bios_set_cursor(int row, int col);
 void bios_get_cursor(int *row, int *col);
 void bios_cursor_shape(int start_line, int end_line);  // start above end or bit 5 set: hidden

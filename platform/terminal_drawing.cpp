@@ -192,22 +192,31 @@ void show_picture_image(bool changed)
     refresh();
     int cell_width, cell_height;
     picture_cell_pixels(STDOUT_FILENO, &cell_width, &cell_height);
-    int width = area.cols * cell_width, height = area.rows * cell_height;
     const uint32_t *palette = colours_shown ? cga_palette : cga_grey_palette;
-    // the place is in the key too: a sixel image carries its margins
+    int width = area.cols * cell_width, height = area.rows * cell_height;
+    if (pictures == picture_presentation::sixel) {
+        int limit_width, limit_height;
+        picture_graphics_limit(&limit_width, &limit_height);
+        sixel_place place = sixel_placement(area, LINES, cell_width, cell_height, limit_width, limit_height);
+        area.row = place.row;
+        area.col = place.col;
+        width = place.width;
+        height = place.height;
+    }
+    // the place is in the key too
     const std::string &image = drawn_picture(static_cast<int>(pictures), width + area.col * cell_width,
                                              height + area.row * cell_height, palette, [&] {
         switch (pictures) {
         case picture_presentation::sixel:
-            // always at the top left of the screen: black margins move it to its place
-            return cursor_to(0, 0) + sixel_picture(picture_cga, picture_grid, width, height, palette,
-                                                   area.col * cell_width, area.row * cell_height);
+            return cursor_to(area.row, area.col) + sixel_picture(picture_cga, picture_grid, width, height, palette);
         case picture_presentation::iterm:
             return cursor_to(area.row, area.col) +
                    iterm_picture(picture_cga, picture_grid, width, height, palette, area.rows, area.cols);
         default:
-            return cursor_to(area.row, area.col) + kitty_picture(picture_cga, picture_grid, width, height, palette,
-                                                                 PICTURE_KITTY_ID, area.rows, area.cols);
+            // at the picture's own pixels: the terminal scales it to its cells
+            return cursor_to(area.row, area.col) + kitty_picture(picture_cga, picture_grid, PICTURE_WIDTH,
+                                                                 PICTURE_HEIGHT, palette, PICTURE_KITTY_ID,
+                                                                 area.rows, area.cols);
         }
     });
     int row, col;
@@ -228,6 +237,21 @@ void show_picture()
 }
 
 }  // namespace
+
+void pictures_learnt(picture_presentation now)
+{
+    if (now == pictures && now == picture_presentation::symbols) return;  // nothing to draw again
+    bool on_screen = pc.mode == 4 && shown_mode == 4 && !too_small;
+    if (on_screen) {
+        take_image_off();  // as it was shown
+        picture_image_shown = false;
+        clearok(curscr, TRUE);
+        erase();
+        shown_mode = -1;  // drawn afresh
+    }
+    pictures = now;
+    if (on_screen) present();
+}
 
 void take_image_off()
 {
@@ -289,11 +313,15 @@ void present()
         if (on_screen) move(text_area.row + pc.cursor_row, text_area.col + pc.cursor_col);
     }
     shown_mode = pc.mode;
-    if (!first_screen_shown) {
+    bool first = !first_screen_shown;
+    if (first) {
         first_screen_shown = true;
         discard_typed_keys();  // typed before there was anything to answer
     }
     refresh();
+    // a program that shows pictures asks the terminal how with its first
+    // screen: the answer is there by the time a picture is wanted
+    if (first && pictures_wanted) get_ready_for_pictures();
 }
 
 }  // namespace terminal

@@ -134,18 +134,48 @@ void watch_resizes()
 int resize_fd() { return resize_pipe[0]; }
 
 // Keys typed ahead of what is on the screen go: those in the terminal's
-// input queue and those read and not yet decoded.
+// input queue and those read and not yet decoded. The terminal's answers
+// among them are taken as answers; the start of one cut short stays.
 void discard_typed_keys()
 {
-    tcflush(STDIN_FILENO, TCIFLUSH);
-    input_length = 0;
+    for (;;) {
+        struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+        if (input_length == sizeof input || poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+        size_t before = input_length;
+        read_input();
+        if (input_length == before) break;
+    }
+    size_t at = 0;
+    while (at < input_length) {
+        decoded_key d = decode_key(key_table, input + at, input_length - at, false);
+        if (d.what == decoded_as::incomplete) break;
+        if (d.what == decoded_as::reply)
+            take_answer(std::string(reinterpret_cast<const char *>(input + at), d.length));
+        at += d.length;
+    }
+    // what is left can only be the start of a sequence: kept when it may be an answer
+    const char *rest = reinterpret_cast<const char *>(input + at);
+    size_t left = input_length - at;
+    bool answer_start = left >= 3 && (memcmp(rest, "\033[?", 3) == 0 || memcmp(rest, "\033[6", 3) == 0 ||
+                                      memcmp(rest, "\033_G", 3) == 0);
+    if (answer_start)
+        memmove(input, rest, left);
+    else
+        left = 0;
+    input_length = left;
 }
 
-void add_typed_keys(const std::string &keys)
+void wait_for_answer(int timeout_ms)
 {
-    size_t n = keys.size() < sizeof input - input_length ? keys.size() : sizeof input - input_length;
-    memcpy(input + input_length, keys.data(), n);
-    input_length += n;
+    long long deadline = clock_monotonic_ms() + timeout_ms;
+    for (;;) {
+        discard_typed_keys();  // the program is ending: keys no longer matter
+        long long left = deadline - clock_monotonic_ms();
+        if (!answer_pending || input_gone || left <= 0) return;
+        struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+        int n = poll(&p, 1, static_cast<int>(left));
+        if ((n < 0 && errno != EINTR) || (n > 0 && !(p.revents & POLLIN))) return;  // gone
+    }
 }
 
 bool next_key(int timeout_ms, int wake_fd, uint16_t *key)
@@ -162,9 +192,16 @@ bool next_key(int timeout_ms, int wake_fd, uint16_t *key)
                 settled = input_length == before;
                 continue;
             }
+            std::string answer;
+            if (d.what == decoded_as::reply) answer.assign(reinterpret_cast<const char *>(input), d.length);
             memmove(input, input + d.length, input_length - d.length);
             input_length -= d.length;
             settled = false;
+            // an answer of the terminal, however late, is no key
+            if (d.what == decoded_as::reply) {
+                take_answer(answer);
+                continue;
+            }
             // a key pressed while the notice asks for a larger terminal is not
             // for the screen under it
             if (d.what == decoded_as::key && !too_small) {

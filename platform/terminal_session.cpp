@@ -30,6 +30,8 @@ namespace terminal {
 SCREEN *screen = nullptr;
 picture_presentation pictures = picture_presentation::symbols;
 const char enlarge_notice[] = "Please enlarge the terminal to 80 x 25.";
+bool pictures_wanted = false;
+bool answer_pending = false;
 
 namespace {
 
@@ -160,6 +162,12 @@ void return_from_stop()
 void end(bool leave_alternate)
 {
     if (!screen) return;
+    // The answer to the picture query, when it has not come yet, would come
+    // after the terminal is given back to the shell: shown on the screen and
+    // read as typed. It is waited for a moment (over a remote login, the round
+    // trip). A program of the suite started by another leaves it to its
+    // parent, which reads it as an answer.
+    if (leave_alternate && answer_pending) wait_for_answer(getenv("SSH_CONNECTION") ? 500 : 100);
     take_image_off();
     if (!leave_alternate) {
         step_out();  // a program started by another: its parent repaints
@@ -341,26 +349,43 @@ int start()
     return colours_shown ? 3 : 2;
 }
 
-// The first picture: the picture presentation is loaded and how the terminal
-// shows pictures is settled (from what a program before this one learnt, the
-// environment, or the terminal's answer), only now, so that a program that
-// shows no picture neither loads the libraries nor asks the terminal.
-bool prepare_pictures()
+// The first picture, or the first screen of a program that shows pictures:
+// the picture presentation is loaded and the terminal asked how it shows
+// pictures, only now, so that a program that shows no picture neither loads
+// the libraries nor asks the terminal. Nothing waits for the answer: until it
+// comes, pictures are shown as the environment (or a program before this one)
+// says.
+bool prepare_pictures() { return get_ready_for_pictures(); }
+
+void pictures_ahead() { pictures_wanted = true; }
+
+}  // namespace
+
+static int pictures_ready = -1;  // the presentation loaded (1) or not there (0); -1 not yet tried
+
+bool get_ready_for_pictures()
 {
-    static int ready = -1;
+    int &ready = pictures_ready;
     if (ready >= 0) return ready;
     ready = picture_module_load();
     if (!ready) return false;
     fflush(stdout);  // what curses has sent goes before the query
-    pictures = detect_pictures(STDIN_FILENO, STDOUT_FILENO, environ);
-    // keys typed while the terminal was asked are read as they came: after
-    // those read before the question went out
-    add_typed_keys(picture_typed_keys());
+    pictures = picture_probe_start(STDOUT_FILENO, environ, &answer_pending);
     make_restore_string();
     return true;
 }
 
-}  // namespace
+void take_answer(const std::string &answer)
+{
+    picture_presentation now;
+    // a program that has not asked takes nothing from an answer (one a
+    // program before it asked for, come late)
+    if (pictures_ready == 1 && picture_probe_answer(answer, &now)) {
+        answer_pending = false;
+        pictures_learnt(now);
+        make_restore_string();
+    }
+}
 
 }  // namespace terminal
 
@@ -368,5 +393,5 @@ const display_backend terminal_backend = {terminal::start,   terminal::present, 
                                           terminal::suspend, terminal::resume,            terminal::end,
                                           terminal::emergency_restore, true, terminal::prepare_pictures, nullptr,
                                           nullptr, terminal::leave_for_stop, terminal::return_from_stop,
-                                          terminal::discard_typed_keys};
+                                          terminal::discard_typed_keys, terminal::pictures_ahead};
 

@@ -63,6 +63,11 @@ bool bios_pictures_ready()
     return !pictures_failed;
 }
 
+void bios_pictures_ahead()
+{
+    if (bios_mode_possible(4) && backend->pictures_ahead) backend->pictures_ahead();
+}
+
 void bios_set_mode(int mode)
 {
     if (!bios_mode_possible(mode) || (mode == 4 && !bios_pictures_ready())) return;  // the adapter keeps its mode
