@@ -298,6 +298,27 @@ INSTANTIATE_TEST_SUITE_P(
                                  480}),
     case_name<sixel_case>);
 
+// A kitty image goes at the picture's own 320x200 pixels, the terminal
+// scaling it to the cells it is placed over: a large window costs no more.
+TEST_F(Vortest, AKittyImageGoesAtThePicturesOwnPixels)
+{
+    write_scores(FULL_TIME, codes(P39.substr(0, 3)));
+    ASSERT_TRUE(begin(4, true, {"VOR_PICTURES=kitty"}));
+    resize_session(s, 60, 200);
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS));
+    size_t from = s.output.size();
+    act({F9});
+    ASSERT_TRUE(wait_until(s, [&](const session &t) { return t.output.find("m=0;", from) != std::string::npos; },
+                           "the kitty image"));
+    ASSERT_TRUE(wait_quiet(s));
+    // 60 rows of cells of unknown size (taken as 1:2): a 4:3 area 160 cells wide
+    EXPECT_NE(s.output.find("\033_Ga=T,f=24,o=z,s=320,v=200,c=160,r=60,", from), std::string::npos)
+        << s.output.substr(from, 200);
+    act({SPACE});
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
 // ---- asking the terminal about pictures ----------------------------------------------------
 
 const std::string DEVICE_ATTRIBUTES_QUERY = "\033[c";
