@@ -446,6 +446,27 @@ INSTANTIATE_TEST_SUITE_P(
                       late_case{"a_terminal_without_pictures", "\033[6;16;8t\033[?1;2c", ""}),
     case_name<late_case>);
 
+// The answer arriving while a picture is shown (the logo at a program's very
+// first screen, an F9 at once): the picture is drawn again as it says.
+TEST_F(Vortest, AnAnswerWhileAPictureIsShownDrawsItAgainAsItSays)
+{
+    terminal_answers = false;
+    write_scores(FULL_TIME, codes(P39.substr(0, 3)));
+    ASSERT_TRUE(begin(4));
+    act({F9});
+    ASSERT_TRUE(settled([](const frame &g) { return picture_words_shown(g, 0, 0, "QUESTION #4"); },
+                        "the picture in symbols"));
+    size_t from = s.output.size();
+    late_answer(s, "\033[?63;1;2;4;6;9;15;16;22;28c");
+    ASSERT_TRUE(wait_until(s, [&](const session &t) { return t.output.find("\033P", from) != std::string::npos; },
+                           "the picture as a sixel image"));
+    ASSERT_TRUE(wait_quiet(s));
+    act({SPACE});
+    ASSERT_TRUE(question(4));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
 struct missing_pictures_case {
     std::string name;
     const char *module;  // what stands in the programs' directory as the picture module; nullptr: nothing
