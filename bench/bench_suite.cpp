@@ -19,12 +19,17 @@
 //   - Test Mode's answer key to the first byte of the next question, against a
 //     move of its selector and a move in `dialog --menu`;
 //   - a page forward and back in the passage pager against `less` on the same
-//     passage: time to the page's last byte and write calls.
+//     passage: time to the page's last byte and write calls;
+//   - the first F9 on a terminal that never answers a query beside the same F9
+//     on one that answers;
+//   - the first kitty and the first sixel picture in a 200x60 terminal;
+//   - peak memory of Test Mode after a storm of size changes under a graph, in
+//     symbols and in sixel, against one change to the storm's largest size.
 // A frame is complete when the program has gone quiet for 30 ms waiting for a
 // key; its time is that of its last byte. Figures are medians of several
 // runs, pairs alternated. Nothing is asserted.
 //
-// bench_suite [--runs N]
+// bench_suite [--runs N] [--pictures]   (--pictures: only the pictures' tables)
 #include "e2e/fixture.h"
 #include "e2e/harness.h"
 
@@ -89,13 +94,17 @@ struct workspace {
     ~workspace() { remove_dir(dir); }
 };
 
-bool start(session &s, const subject &who, const workspace &w, bool terminal_answers, std::string *error)
+bool start(session &s, const subject &who, const workspace &w, bool terminal_answers, std::string *error,
+           const std::vector<std::string> &environment = {}, int rows = 25, int cols = 80)
 {
     launch l;
     l.program = who.program;
     l.args = who.args;
     l.directory = w.dir;
     l.answers_queries = terminal_answers;
+    l.environment = environment;
+    l.rows = rows;
+    l.cols = cols;
     if (w.dir.empty() || !start_session(s, l)) {
         *error = w.dir.empty() ? "cannot make a directory" : s.error;
         return false;
@@ -235,26 +244,68 @@ struct picture_figures {
 };
 
 // F9 on question 4 of Test Mode to the picture's last byte, twice.
-picture_figures graph_twice(const subject &test, std::string *error)
+picture_figures graph_twice(const subject &test, std::string *error, bool terminal_answers = true,
+                            std::vector<std::string> environment = {}, int rows = 25, int cols = 80)
 {
     picture_figures out;
     workspace w(test);
     session s;
-    if (!start(s, test, w, true, error) || frame_done(s, test.first_frame, s.start_ns, error) < 0) return out;
+    if (!start(s, test, w, terminal_answers, error, environment, rows, cols) ||
+        frame_done(s, test.first_frame, s.start_ns, error) < 0)
+        return out;
     press(s, SPACE);  // the introduction, then question 4
     if (frame_done(s, nullptr, now_ns(), error) < 0) return out;
     for (double *figure : {&out.first_ms, &out.second_ms}) {
         long long t0 = now_ns();
+        size_t from = s.output.size();
         press(s, F9);
-        *figure = frame_done(s, [](const session &t) { return screen_contains(t, "<SPACE BAR> CONTINUE") ||
-                                                             screen_contains(t, "< S P A C E   B A R >"); },
-                             t0, error);
+        // symbols show the prompt as text; an image (which the emulator does
+        // not draw) is there once its last escape sequence has come, and only
+        // the output is looked at (reading a large screen after every piece of
+        // it would be timed as well)
+        bool image = !environment.empty() && (environment[0] == "VOR_PICTURES=kitty" ||
+                                              environment[0] == "VOR_PICTURES=sixel");
+        auto shown = [from, image](const session &t) {
+            if (image)
+                return t.output.find("m=0;", from) != std::string::npos ||  // kitty's last chunk
+                       t.output.find("\033\\\033[", from) != std::string::npos;  // a sixel image's end, the cursor back
+            return screen_contains(t, "<SPACE BAR> CONTINUE") || screen_contains(t, "< S P A C E   B A R >");
+        };
+        *figure = frame_done(s, shown, t0, error);
         if (*figure < 0) return out;
         press(s, SPACE);
         if (frame_done(s, nullptr, now_ns(), error) < 0) return out;
     }
     finish(s, ESC);
     return out;
+}
+
+// Peak memory of Test Mode after F9 on question 4 and a storm of size changes
+// under the picture (each size drawn in full), then Space and Esc.
+double peak_rss_after_resize_storm(const subject &test, const std::vector<std::string> &environment, std::string *error,
+                                   bool storm = true)
+{
+    workspace w(test);
+    session s;
+    if (!start(s, test, w, true, error, environment) || frame_done(s, test.first_frame, s.start_ns, error) < 0)
+        return -1;
+    press(s, SPACE);
+    if (!wait_quiet(s)) return (*error = s.error, -1);
+    press(s, F9);
+    if (!wait_quiet(s)) return (*error = s.error, -1);
+    // the sizes of the storm, or only its largest (what such a window costs alone)
+    for (int step = 0; step < (storm ? 40 : 1); step++) {
+        int rows = storm ? 25 + (step * 7) % 96 : 120, cols = storm ? 80 + (step * 13) % 321 : 400;
+        resize_session(s, rows, cols);
+        if (!wait_quiet(s)) return (*error = s.error, -1);
+    }
+    resize_session(s, 25, 80);
+    if (!wait_quiet(s)) return (*error = s.error, -1);
+    press(s, SPACE);
+    if (!wait_quiet(s)) return (*error = s.error, -1);
+    finish(s, ESC);
+    if (!s.reaped) *error = "did not end\n" + screen_dump(s);
+    return s.reaped ? static_cast<double>(s.end.peak_rss_kb) : -1;
 }
 
 // The chafa command on the PNG: exec to its last byte.
@@ -380,9 +431,87 @@ void row(const std::string &what, const char *format, double a, double b)
     printf("%-44s %12s %12s %8s\n", what.c_str(), va, vb, ratio);
 }
 
+// The spread of a set of runs: the lowest and the highest.
+std::string spread(std::vector<double> v, const char *format)
+{
+    v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
+    if (v.empty()) return "-";
+    auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    char a[32], b[32];
+    snprintf(a, sizeof a, format, *lo);
+    snprintf(b, sizeof b, format, *hi);
+    return std::string(a) + "-" + b;
+}
+
+// A row of two sets of runs side by side: medians, their spreads, the ratio.
+void spread_row(const std::string &what, const char *format, const std::vector<double> &a, const std::vector<double> &b)
+{
+    char va[32] = "-", vb[32] = "", ratio[32] = "-";
+    double ma = median(a), mb = median(b);
+    if (ma >= 0) snprintf(va, sizeof va, format, ma);
+    if (mb >= 0) snprintf(vb, sizeof vb, format, mb);
+    if (ma >= 0 && mb > 0) snprintf(ratio, sizeof ratio, "%.2f", ma / mb);
+    std::string sa = std::string(va) + " (" + spread(a, format) + ")";
+    std::string sb = b.empty() ? "" : std::string(vb) + " (" + spread(b, format) + ")";
+    printf("%-44s %25s %25s %8s\n", what.c_str(), sa.c_str(), sb.c_str(), ratio);
+}
+
 void report(const std::string &label, const std::string &error)
 {
     if (!error.empty()) fprintf(stderr, "%s: %s\n", label.c_str(), error.c_str());
+}
+
+// The first F9 on a silent and an answering terminal, kitty and sixel in a
+// large window, and the memory of a resize storm.
+void picture_tables(const std::function<std::string(const char *)> &program, int runs)
+{
+    // The first F9 on a terminal that never answers beside one that answers; the
+    // first kitty and sixel pictures in a large window.
+    {
+        const subject test = {"vortest", program("vortest"), {}, TEST_AT_QUESTION_4, nullptr};
+        std::vector<double> silent, answering, kitty, sixel;
+        std::string error;
+        for (int i = 0; i < runs; i++) {
+            silent.push_back(graph_twice(test, &error, false).first_ms);
+            report("vortest F9, silent terminal", error);
+            error.clear();
+            answering.push_back(graph_twice(test, &error, true).first_ms);
+            report("vortest F9, answering terminal", error);
+            error.clear();
+            kitty.push_back(graph_twice(test, &error, true, {"VOR_PICTURES=kitty"}, 60, 200).first_ms);
+            report("vortest F9, kitty", error);
+            error.clear();
+            sixel.push_back(graph_twice(test, &error, true, {"VOR_PICTURES=sixel"}, 60, 200).first_ms);
+            report("vortest F9, sixel", error);
+            error.clear();
+        }
+        printf("\nFirst F9 in Test Mode (question 4), medians (lowest-highest) of %d runs\n%-44s %25s %25s %8s\n", runs,
+               "measure", "a", "b", "ratio");
+        spread_row("silent (a) / answering (b) terminal (ms)", "%.2f", silent, answering);
+        spread_row("kitty at 200x60 (ms)", "%.2f", kitty, {});
+        spread_row("sixel at 200x60 (ms)", "%.2f", sixel, {});
+    }
+
+    // Peak memory after a storm of 40 size changes under the graph.
+    {
+        const subject test = {"vortest", program("vortest"), {}, TEST_AT_QUESTION_4, nullptr};
+        std::vector<double> storm[2], largest[2];
+        const std::vector<std::string> presentations[2] = {{"VOR_PICTURES=symbols"}, {"VOR_PICTURES=sixel"}};
+        std::string error;
+        for (int i = 0; i < std::max(1, std::min(runs, 5)); i++)
+            for (int p = 0; p < 2; p++) {
+                storm[p].push_back(peak_rss_after_resize_storm(test, presentations[p], &error));
+                report("resize storm", error);
+                error.clear();
+                largest[p].push_back(peak_rss_after_resize_storm(test, presentations[p], &error, false));
+                report("the largest window", error);
+                error.clear();
+            }
+        printf("\nPeak RSS of Test Mode after 40 size changes under a graph, up to 400x120 (KiB), against one change to\n"
+               "400x120\n%-44s %25s %25s %8s\n", "measure", "storm", "400x120 alone", "ratio");
+        spread_row("symbols", "%.0f", storm[0], largest[0]);
+        spread_row("sixel", "%.0f", storm[1], largest[1]);
+    }
 }
 
 }  // namespace
@@ -390,17 +519,25 @@ void report(const std::string &label, const std::string &error)
 int main(int argc, char **argv)
 {
     int runs = 11;
+    bool pictures_only = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc) {
             runs = std::max(1, atoi(argv[++i]));
+        } else if (a == "--pictures") {
+            pictures_only = true;
         } else {
-            fprintf(stderr, "usage: %s [--runs N]\n", argv[0]);
+            fprintf(stderr, "usage: %s [--runs N] [--pictures]\n", argv[0]);
             return 2;
         }
     }
     const std::string programs = PROGRAMS_DIR;
     auto program = [&](const char *name) { return programs + "/" + name; };
+    if (pictures_only) {
+        printf("VOR SCIENCE's pictures: pty, TERM=xterm-256color\n");
+        picture_tables(program, runs);
+        return 0;
+    }
 #ifdef DIALOG_PROGRAM
     const std::string dialog = DIALOG_PROGRAM;
 #else
@@ -636,5 +773,6 @@ int main(int argc, char **argv)
         row("F9 -> picture, first time (ms)", "%.2f", median(first), c);
         row("F9 -> picture, second time (ms)", "%.2f", median(second), c);
     }
+    picture_tables(program, runs);
     return 0;
 }
