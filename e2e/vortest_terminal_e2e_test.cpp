@@ -224,6 +224,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- what is typed where nothing asks for it --------------------------------------------
 
+// Keys typed before the program has put up its first screen (here while it
+// is still loading its help file) were meant for nothing on it: the Space bar
+// among them does not pass the introduction unseen.
+TEST_F(Vortest, KeysTypedBeforeTheFirstScreenAreDropped)
+{
+    write_scores(FULL_TIME, codes(""));
+    preload = HELD_OPEN_LIBRARY;
+    ASSERT_TRUE(start(true, {"VOR_TEST_HELD_FILE=vor_s.hlp"}));
+    bool opened = false;
+    for (long long until = now_ns() + 5000000000LL; !opened && now_ns() < until;) {
+        opened = access(path("vor_s.hlp.opened").c_str(), F_OK) == 0;
+        if (!opened) pump(s, 10);
+    }
+    ASSERT_TRUE(opened) << "the program never opened its help file\n" << screen_dump(s);
+    send_text(s, " b ");
+    wait_quiet(s, 100);
+    write_bytes(path("vor_s.hlp.go"), "");
+    ASSERT_TRUE(intro());
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
+    EXPECT_TRUE(intro()) << "a key typed before the first screen passed the introduction";
+    act({SPACE});
+    ASSERT_TRUE(question(1, 0));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+    EXPECT_EQ(read_file("ss_vor.dat"), score_file(FULL_TIME, 1, codes("")));
+}
+
 // Keys pressed while the notice asks for a larger terminal were not meant for
 // the question under it: once the terminal is large enough again, question 1
 // stands as it was, unanswered.
