@@ -7,16 +7,23 @@
 //          program <name of its executable file>
 //          cwd <working directory>
 //          arg <argument>          one line per argument, argument zero first
+//          pid <its process number>
 //          end
 //   2. rewrites "ss_vor.dat" in its working directory when told to: line 1
 //      (the name) becomes FAKE_CHILD_NAME and line 4 (the session status)
 //      FAKE_CHILD_STATUS, each when set;
 //   3. writes "stand-in <name> is running" on its terminal and, when its
 //      standard input is a terminal, waits for a line typed there, so that a
-//      test can see it running and decide when it ends;
+//      test can see it running and decide when it ends; with FAKE_CHILD_UNTIL
+//      it reads nothing and waits instead until the file of that name is in
+//      its working directory (20 seconds at most), as a program that does not
+//      read the keys typed meanwhile;
 //   4. ends with exit status FAKE_CHILD_EXIT (0 when unset).
+// With FAKE_CHILD_IGNORE_TERM set it ignores SIGTERM, as a program that does
+// not end when asked to.
 // Each FAKE_CHILD_<X> may be given for one program only as
 // FAKE_CHILD_<X>_<name> (FAKE_CHILD_STATUS_vortest=4), which takes precedence.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -55,6 +62,7 @@ void record_run(const std::string &program, int argc, char **argv)
     out << "cwd " << (getcwd(cwd, sizeof cwd) ? cwd : "?") << "\n";
     for (int i = 0; i < argc; i++) out << "arg " << argv[i] << "\n";
     if (const char *learnt = getenv("VOR_PICTURES_LEARNT")) out << "learnt " << learnt << "\n";
+    out << "pid " << getpid() << "\n";
     out << "end\n";
 }
 
@@ -92,11 +100,14 @@ void rewrite_scores(const char *name, const char *status)
 int main(int argc, char **argv)
 {
     const std::string program = program_name(argc > 0 ? argv[0] : nullptr);
+    if (setting("IGNORE_TERM", program)) signal(SIGTERM, SIG_IGN);
     record_run(program, argc, argv);
     rewrite_scores(setting("NAME", program), setting("STATUS", program));
     printf("\r\nstand-in %s is running\r\n", program.c_str());
     fflush(stdout);
-    if (isatty(STDIN_FILENO)) {
+    if (const char *until = setting("UNTIL", program)) {
+        for (int i = 0; i < 2000 && access(until, F_OK) != 0; i++) usleep(10000);
+    } else if (isatty(STDIN_FILENO)) {
         char c;
         while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n' && c != '\r') {
         }

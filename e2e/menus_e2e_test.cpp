@@ -1332,6 +1332,60 @@ TEST_F(Menus, ShellScreenStaysHiddenWhenOneMenuReplacesTheOther)
     EXPECT_TRUE(s.left_alternate_screen);
 }
 
+// ---- a program that does not read its keys, or will not end ------------------------------
+
+// Keys typed while a program of the suite runs that does not read them were
+// for that program: they never reach the menu when it comes back (E would
+// start the name entry).
+TEST_F(Menus, KeysTypedWhileAChildRunsDoNotReachTheMenu)
+{
+    write_file("ss_vor.dat", score_file(NAME, "0"));
+    ASSERT_TRUE(start("vormenu", "xterm-256color", {"FAKE_CHILD_UNTIL=child.go"}));
+    ASSERT_TRUE(main_menu_shown('a'));
+    ASSERT_TRUE(act({typed("a")}));
+    ASSERT_TRUE(child_running("vortest"));
+    send_text(s, "e");
+    send_text(s, "\r");
+    wait_quiet(s, 100);
+    write_bytes(work + "/child.go", "");
+    ASSERT_TRUE(main_menu_shown('a'));
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS)) << s.error;
+    EXPECT_TRUE(ran({{"vortest", {"exec"}}})) << "a key typed at the program reached the menu";
+    fs::remove(work + "/child.go");
+    ASSERT_TRUE(act({ESC}));
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
+// A program that ignores the SIGTERM its menu passes on is ended by the menu
+// once its time to end has passed: the menu ends by the signal, and nothing
+// of the suite is left running.
+TEST_F(Menus, AChildThatIgnoresSigtermIsEndedAfterItsGraceTime)
+{
+    write_file("ss_vor.dat", score_file(NAME, "0"));
+    ASSERT_TRUE(start("vormenu", "xterm-256color", {"FAKE_CHILD_IGNORE_TERM=1"}));
+    ASSERT_TRUE(main_menu_shown('a'));
+    ASSERT_TRUE(act({typed("a")}));
+    ASSERT_TRUE(child_running("vortest"));
+    const std::string record = read_bytes(log);
+    size_t at = record.rfind("\npid ");
+    ASSERT_NE(at, std::string::npos) << record;
+    const pid_t child = static_cast<pid_t>(std::atoi(record.c_str() + at + 5));
+    ASSERT_GT(child, 0);
+    send_signal(s, SIGTERM);
+    bool menu_ended = wait_exit(s, 6000);
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; i++) {
+        gone = kill(child, 0) != 0;
+        if (!gone) usleep(10000);
+    }
+    if (!gone) kill(child, SIGKILL);  // nothing is left behind, whatever happened
+    ASSERT_TRUE(menu_ended) << "the menu waits on for a program that will not end\n" << s.error;
+    EXPECT_TRUE(s.end.signalled && s.end.status == SIGTERM)
+        << "ended " << (s.end.exited ? "with exit status " : "by signal ") << s.end.status;
+    EXPECT_TRUE(gone) << "the program that ignored SIGTERM is left running";
+    expect_terminal_given_back();
+}
+
 }  // namespace
 
 // ---- one copy of the suite per folder ----------------------------------------------
