@@ -134,14 +134,15 @@ INSTANTIATE_TEST_SUITE_P(
     case_name<key_wait_case>);
 
 // A terminal that goes away without a hang-up signal: the program runs in a
-// session of its own (setsid), on a terminal it was handed that is not its
-// controlling one, so closing the terminal sends it no SIGHUP. The end of its
-// input alone ends it, the answers and the time saved as Esc would.
+// session of its own (setsid, which waits for it: the terminal stays until
+// closed), on a terminal it was handed that is not its controlling one, so
+// closing the terminal sends it no SIGHUP. The end of its input alone ends
+// it, the answers and the time saved as Esc would.
 TEST_F(Vortest, ATerminalGoneWithoutAHangUpSignalEndsTheTestAndSavesIt)
 {
     write_scores(FULL_TIME, codes(""));
     program = "/usr/bin/setsid";
-    program_args = {VORTEST_PROGRAM};
+    program_args = {"--wait", VORTEST_PROGRAM};
     ASSERT_TRUE(begin(1));
     act({typed("b")});
     ASSERT_TRUE(question(2, 0));
