@@ -352,7 +352,10 @@ void chafa_cells(const unsigned char *pixels, int rows, int cols, symbol_cell *c
 // A cell of dots or sextants: each part of the cell that holds a lit pixel is
 // drawn, in the colour most of its lit pixels have, on black. No line is lost,
 // however thin or wherever it lies.
-symbol_cell mosaic_cell(const unsigned char *pixels, int width, int x0, int y0, symbol_set set)
+// dotted: the cell holds dots alone; they are drawn as every other part of
+// the cell (a checkerboard, whichever half holds some), so that they never
+// look like a solid line or area, which lights its parts side by side.
+symbol_cell mosaic_cell(const unsigned char *pixels, int width, int x0, int y0, symbol_set set, bool dotted)
 {
     const int part_rows = set == symbol_set::braille ? 4 : 3;
     unsigned parts = 0;
@@ -368,7 +371,14 @@ symbol_cell mosaic_cell(const unsigned char *pixels, int width, int x0, int y0, 
     for (int c = 2; c < 4; c++)
         if (count[c] > count[colour]) colour = c;
     if (!parts) return {U' ', symbol_foreground[0], 0, false};
-    if (count[colour] == 64) return full_cell(colour);  // solid: no dots
+    if (dotted) {
+        unsigned even = 0;
+        for (int i = 0; i < 2 * part_rows; i++)
+            if ((i / 2 + i % 2) % 2 == 0) even |= 1u << i;
+        parts = parts & even ? parts & even : parts & ~even;
+    } else if (count[colour] == 64) {
+        return full_cell(colour);  // solid: no dots
+    }
     char32_t ch;
     if (set == symbol_set::braille) {
         // dots 1-2-3-7 down the left, 4-5-6-8 down the right
@@ -385,33 +395,43 @@ symbol_cell mosaic_cell(const unsigned char *pixels, int width, int x0, int y0, 
     return {ch, symbol_foreground[colour], 0, false};
 }
 
-// In blocks, a cell whose lit pixels are all dots (nothing lit beside any of
-// them in the picture) is a light shade in their colour, where the symbol
-// library would merge them into a solid line or area.
-void shade_dots(const unsigned char *cga, int rows, int cols, symbol_cell *cells)
+// The colour of the dots, when the cell's lit pixels are all dots: 0 when
+// they are not. A dot has nothing lit beside it, above or below it; lit
+// corners are a field of dots (a checkerboard) unless they are the two ends
+// of one diagonal, or one alone: those are a thin slanting line.
+int dots_colour(const unsigned char *cga, int rows, int cols, int row, int col)
 {
     auto lit = [&](int x, int y) { return x >= 0 && y >= 0 && x < PICTURE_WIDTH && y < PICTURE_HEIGHT && cga_pixel(cga, x, y); };
-    for (int row = 0; row < rows; row++)
-        for (int col = 0; col < cols; col++) {
-            int count[4] = {0, 0, 0, 0};
-            bool dots = true;
-            // the picture pixels the cell's 8x8 are scaled from
-            int x0 = col * PICTURE_WIDTH / cols, x1 = ((col + 1) * 8 - 1) * PICTURE_WIDTH / (cols * 8) + 1;
-            int y0 = row * PICTURE_HEIGHT / rows, y1 = ((row + 1) * 8 - 1) * PICTURE_HEIGHT / (rows * 8) + 1;
-            for (int y = y0; y < y1 && dots; y++)
-                for (int x = x0; x < x1 && dots; x++) {
-                    int c = cga_pixel(cga, x, y);
-                    if (!c) continue;
-                    count[c]++;
-                    for (int dy = -1; dy <= 1; dy++)
-                        for (int dx = -1; dx <= 1; dx++)
-                            if ((dx || dy) && lit(x + dx, y + dy)) dots = false;
-                }
-            int colour = 1;
-            for (int c = 2; c < 4; c++)
-                if (count[c] > count[colour]) colour = c;
-            if (dots && count[colour]) cells[row * cols + col] = {U'\u2591', symbol_foreground[colour], 0, false};
+    auto dot = [&](int x, int y) {
+        if (lit(x - 1, y) || lit(x + 1, y) || lit(x, y - 1) || lit(x, y + 1)) return false;
+        bool nw = lit(x - 1, y - 1), ne = lit(x + 1, y - 1), sw = lit(x - 1, y + 1), se = lit(x + 1, y + 1);
+        int corners = nw + ne + sw + se;
+        return corners == 0 || (corners >= 2 && !(corners == 2 && ((nw && se) || (ne && sw))));
+    };
+    int count[4] = {0, 0, 0, 0};
+    // the picture pixels the cell's 8x8 are scaled from
+    int x0 = col * PICTURE_WIDTH / cols, x1 = ((col + 1) * 8 - 1) * PICTURE_WIDTH / (cols * 8) + 1;
+    int y0 = row * PICTURE_HEIGHT / rows, y1 = ((row + 1) * 8 - 1) * PICTURE_HEIGHT / (rows * 8) + 1;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            int c = cga_pixel(cga, x, y);
+            if (!c) continue;
+            count[c]++;
+            if (!dot(x, y)) return 0;
         }
+    int colour = 1;
+    for (int c = 2; c < 4; c++)
+        if (count[c] > count[colour]) colour = c;
+    return count[colour] ? colour : 0;
+}
+
+// In blocks, a cell of dots alone is a light shade in their colour, where the
+// symbol library would merge them into a solid line or area.
+void shade_dots(const unsigned char *cga, int rows, int cols, symbol_cell *cells)
+{
+    for (int row = 0; row < rows; row++)
+        for (int col = 0; col < cols; col++)
+            if (int c = dots_colour(cga, rows, cols, row, col)) cells[row * cols + col] = {U'\u2591', symbol_foreground[c], 0, false};
 }
 
 }  // namespace
@@ -459,7 +479,9 @@ void picture_symbols(const unsigned char *cga, const unsigned char *grid, const 
         shade_dots(drawing, rows, cols, cells);
     } else {
         for (int row = 0; row < rows; row++)
-            for (int col = 0; col < cols; col++) cells[row * cols + col] = mosaic_cell(pixels.data(), W, col * 8, row * 8, set);
+            for (int col = 0; col < cols; col++)
+                cells[row * cols + col] =
+                    mosaic_cell(pixels.data(), W, col * 8, row * 8, set, dots_colour(drawing, rows, cols, row, col) != 0);
     }
     // Text in the pixels: each word in its colour, centred where it stands.
     for (int i = 0; i < found; i++) {

@@ -133,9 +133,10 @@ int find_picture_text(const unsigned char *cga, picture_text *runs, int max);
 // them, and the text in the picture's pixels as its characters in its colour,
 // each word centred on where its glyphs stand; only the cells a word's
 // characters take are written over, so every line of the drawing stays. A
-// solid area is drawn solid and dots stay apart from it: in braille a cell the
-// picture fills is a full cell of its colour; in blocks a cell of dots alone
-// (lit pixels with nothing lit around them) is a light shade.
+// solid area is drawn solid and dots stay apart from it: a cell the picture
+// fills is a full cell of its colour; a cell of dots alone (lit pixels with
+// nothing lit beside, above or below them, as in a dotted line or a field of
+// dots) is a light shade in blocks, and in braille lights every other dot only.
 void picture_symbols(const unsigned char *cga, const unsigned char *grid, const unsigned char *starts, symbol_set set,
                      int rows, int cols, symbol_cell *cells /* rows * cols */);
 

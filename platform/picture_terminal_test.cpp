@@ -391,6 +391,11 @@ TEST(PictureSymbols, DotsStayApartFromSolidAreasAndLines)
             if ((x - 120) % 3 == 0 && (y - 40) % 3 == 0) p.pixel(x, y, 2);  // the same bar in dots
     for (int x = 200; x < 300; x += 3) p.pixel(x, 150, 2);                // a dotted line
     p.box(200, 170, 100, 1, 2);                                           // a solid one
+    p.box(20, 120, 100, 4, 1);                                            // a thin solid band
+    for (int x = 140; x < 240; x++)
+        for (int y = 120; y < 124; y++)
+            if ((x + y) % 2 == 0) p.pixel(x, y, 2);  // the same band as a checkerboard of dots
+    for (int i = 0; i < 60; i++) p.pixel(250 + i, 40 + i, 3);  // a thin slanting line, no dots
     for (symbol_set set : {symbol_set::blocks, symbol_set::braille})
         for (auto size : picture_sizes) {
             int rows = size.first, cols = size.second;
@@ -425,6 +430,41 @@ TEST(PictureSymbols, DotsStayApartFromSolidAreasAndLines)
                 }
             });
             EXPECT_GT(inked, 0) << name;
+            // In braille a thin band drawn solid lights dots side by side or
+            // one above another; drawn in dots, never.
+            auto touching = [](char32_t ch) {
+                unsigned b = ch >= 0x2800 && ch < 0x2900 ? ch - 0x2800 : 0;
+                // dots 1 2 3 7 down the left (bits 0 1 2 6), 4 5 6 8 down the right (3 4 5 7)
+                const int left[4] = {0, 1, 2, 6}, right[4] = {3, 4, 5, 7};
+                for (int r = 0; r < 4; r++) {
+                    if ((b >> left[r] & 1) && (b >> right[r] & 1)) return true;
+                    if (r < 3 && (((b >> left[r] & 1) && (b >> left[r + 1] & 1)) || ((b >> right[r] & 1) && (b >> right[r + 1] & 1))))
+                        return true;
+                }
+                return false;
+            };
+            if (set == symbol_set::braille) {
+                int solid_touching = 0;
+                for (int row = 120 * rows / 200; row <= 123 * rows / 200; row++)
+                    for (int col = 0; col < cols; col++) {
+                        const symbol_cell &c = cells[static_cast<size_t>(row * cols + col)];
+                        if (col >= 30 * cols / 320 && col < 110 * cols / 320) solid_touching += touching(c.ch) || c.reverse;
+                        // the columns wholly inside the field (a corner of it is the end of a slant)
+                        if (col * 320 / cols >= 142 && ((col + 1) * 320 + cols - 1) / cols <= 238)
+                            EXPECT_FALSE(touching(c.ch)) << name << " row " << row << " column " << col;
+                    }
+                EXPECT_GT(solid_touching, 0) << name;
+            }
+            // the slanting line is drawn as a line: in braille its dots touch,
+            // in blocks it is no shade
+            int slant_touching = 0;
+            for (int row = 40 * rows / 200 + 1; row < 100 * rows / 200 - 1; row++)
+                for (int col = 250 * cols / 320; col < 310 * cols / 320; col++) {
+                    const symbol_cell &c = cells[static_cast<size_t>(row * cols + col)];
+                    slant_touching += touching(c.ch);
+                    EXPECT_NE(c.ch, U'\u2591') << name << " row " << row << " column " << col;
+                }
+            if (set == symbol_set::braille) EXPECT_GT(slant_touching, 0) << name;
             if (set != symbol_set::blocks) continue;
             int dotted = 0, solid = 0;
             for (int col = 200 * cols / 320; col < 300 * cols / 320; col++) {
