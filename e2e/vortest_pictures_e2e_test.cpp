@@ -508,4 +508,56 @@ INSTANTIATE_TEST_SUITE_P(Vortest, PicturesMissing,
                                            missing_pictures_case{"a_module_that_will_not_load", "not a shared object"}),
                          case_name<missing_pictures_case>);
 
+struct sixel_module_case {
+    std::string name;
+    const char *pictures;  // VOR_PICTURES
+    bool module_there;     // vorsixel.so beside the program
+    bool libsixel_mapped;
+    std::string image;  // what the image sent begins with; "" the picture in symbols
+};
+void PrintTo(const sixel_module_case &c, std::ostream *os) { *os << c.name; }
+
+class SixelModule : public Vortest, public ::testing::WithParamInterface<sixel_module_case> {};
+
+// libsixel is loaded only when a picture is drawn as a sixel image; without
+// its module the picture is shown in symbols.
+TEST_P(SixelModule, IsLoadedOnlyForASixelImage)
+{
+    const sixel_module_case &c = GetParam();
+    const std::string bin = top + "/bin";
+    fs::create_directory(bin);
+    program = bin + "/vortest";
+    fs::copy_file(VORTEST_PROGRAM, program);
+    fs::copy_file(PICTURE_MODULE, bin + "/vorpictures.so");
+    if (c.module_there) fs::copy_file(SIXEL_MODULE, bin + "/vorsixel.so");
+    write_scores(FULL_TIME, codes(P39.substr(0, 3)));
+    ASSERT_TRUE(begin(4, true, {std::string("VOR_PICTURES=") + c.pictures}));
+    size_t from = s.output.size();
+    act({F9});
+    if (!c.image.empty()) {
+        ASSERT_TRUE(wait_until(s, [&](const session &t) { return t.output.find(c.image, from) != std::string::npos; },
+                               "the image"));
+        ASSERT_TRUE(wait_quiet(s));
+    } else {
+        ASSERT_TRUE(settled([](const frame &g) { return picture_words_shown(g, 0, 0, "QUESTION #4"); },
+                            "the picture in symbols"));
+        EXPECT_EQ(s.output.find("\033P", from), std::string::npos);
+    }
+    std::string maps = read_bytes("/proc/" + std::to_string(s.pid) + "/maps");
+    ASSERT_FALSE(maps.empty());
+    EXPECT_EQ(maps.find("libsixel") != std::string::npos, c.libsixel_mapped);
+    act({SPACE});
+    ASSERT_TRUE(question(4));
+    act({ESC});
+    ASSERT_TRUE(ends_with(LEFT_NORMALLY));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vortest, SixelModule,
+    ::testing::Values(sixel_module_case{"symbols", "symbols", true, false, ""},
+                      sixel_module_case{"kitty", "kitty", true, false, "\033_Ga=T"},
+                      sixel_module_case{"sixel", "sixel", true, true, "\033P"},
+                      sixel_module_case{"sixel_without_its_module", "sixel", false, false, ""}),
+    case_name<sixel_module_case>);
+
 }  // namespace

@@ -1,13 +1,17 @@
 // The programs' side of the picture presentation module: it is loaded at the
-// first picture, and the routines of picture_terminal.h go to it from then on.
+// first picture, and the routines of picture_terminal.h go to it from then on;
+// sixel images to the sixel module, loaded at the first of them.
 // The display calls them only after picture_module_load has said yes.
 #include "picture_module.h"
 #include "module.h"
+#include "sixel_module.h"
 
 namespace {
 
 const picture_module *module = nullptr;
 bool tried = false;
+const sixel_module *sixel = nullptr;
+bool sixel_tried = false;
 
 }  // namespace
 
@@ -42,10 +46,19 @@ void picture_symbols(const unsigned char *cga, const unsigned char *grid, const 
     module->picture_symbols(cga, grid, starts, set, rows, cols, cells);
 }
 
+bool sixel_module_load()
+{
+    if (!sixel_tried)
+        sixel = static_cast<const sixel_module *>(load_module_table(SIXEL_MODULE_FILE, SIXEL_MODULE_ENTRY,
+                                                                    SIXEL_MODULE_VERSION));
+    sixel_tried = true;
+    return sixel != nullptr;
+}
+
 std::string sixel_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,
                           const uint32_t *palette, int left, int top)
 {
-    return module->sixel_picture(cga, grid, width, height, palette, left, top);
+    return sixel_module_load() ? sixel->sixel_picture(cga, grid, width, height, palette, left, top) : std::string();
 }
 
 std::string kitty_picture(const unsigned char *cga, const unsigned char *grid, int width, int height,

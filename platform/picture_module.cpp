@@ -5,7 +5,7 @@ extern "C" __attribute__((visibility("default"))) const picture_module *vor_pict
 {
     static const picture_module table = {PICTURE_MODULE_VERSION,   picture_probe_start, picture_probe_answer,
                                          picture_graphics_limit,   picture_cell_pixels, symbols_from_environment,
-                                         picture_symbols,          sixel_picture,       kitty_picture,
-                                         iterm_picture,            kitty_delete,        picture_write};
+                                         picture_symbols,          kitty_picture,       iterm_picture,
+                                         kitty_delete,             picture_write};
     return &table;
 }

@@ -1,5 +1,6 @@
-// The picture presentation (Unicode symbols through libchafa, sixel through
-// libsixel, kitty graphics through zlib) lives in a module of its own,
+// The picture presentation (Unicode symbols through libchafa, kitty graphics
+// and iTerm2 images through zlib; sixel images in a module of their own,
+// sixel_module.h) lives in a module of its own,
 // vorpictures.so beside the programs (see module.h), loaded when the first
 // picture is about to be shown. The module hands over one table of its
 // routines; in the programs the routines of picture_terminal.h forward to it.
@@ -9,7 +10,7 @@
 
 constexpr const char PICTURE_MODULE_FILE[] = "vorpictures.so";
 constexpr const char PICTURE_MODULE_ENTRY[] = "vor_picture_module";
-constexpr int PICTURE_MODULE_VERSION = 3;  // changes with the table below
+constexpr int PICTURE_MODULE_VERSION = 4;  // changes with the table below
 
 struct picture_module {
     int version;
@@ -20,8 +21,6 @@ struct picture_module {
     symbol_set (*symbols_from_environment)(const char *const *envp);
     void (*picture_symbols)(const unsigned char *cga, const unsigned char *grid, const unsigned char *starts,
                             symbol_set set, int rows, int cols, symbol_cell *cells);
-    std::string (*sixel_picture)(const unsigned char *cga, const unsigned char *grid, int width, int height,
-                                 const uint32_t *palette, int left, int top);
     std::string (*kitty_picture)(const unsigned char *cga, const unsigned char *grid, int width, int height,
                                  const uint32_t *palette, unsigned image_id, int rows, int cols);
     std::string (*iterm_picture)(const unsigned char *cga, const unsigned char *grid, int width, int height,

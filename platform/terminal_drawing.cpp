@@ -8,6 +8,7 @@
 #include "terminal.h"
 #include "cp437.h"
 #include "picture_cache.h"
+#include "sixel_module.h"
 #include "terminal_colours.h"
 #include "platform.h"
 
@@ -228,6 +229,9 @@ void show_picture_image(bool changed)
 
 void show_picture()
 {
+    // sixel images through a module of their own, loaded only now; without it
+    // the picture is shown in symbols
+    if (pictures == picture_presentation::sixel && !sixel_module_load()) pictures = picture_presentation::symbols;
     bool changed = picture_changed() || shown_mode != 4;
     if (pictures == picture_presentation::symbols)
         show_picture_symbols(changed);
