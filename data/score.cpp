@@ -267,7 +267,7 @@ void read_score_stream(FILE *f, int keep)
 
 void read_scores(int keep)
 {
-    FILE *f = open_input_file(SCORE_FILE_NAME, "READ_SCORES");
+    FILE *f = open_workspace_file(SCORE_FILE_NAME, "READ_SCORES");
     // the file as far as the reader takes it, judged before anything of it is kept
     std::string bytes(SCORE_FILE_MOST_BYTES, '\0');
     bytes.resize(fread(&bytes[0], 1, bytes.size(), f));
@@ -349,7 +349,11 @@ namespace {
 
 // The file a copy of the suite locks while it runs in a folder; where none can
 // be made (a folder we may not write in) the folder itself is locked.
-const char *lock_target() { return access(LOCK_FILE_NAME, F_OK) == 0 || access(".", W_OK) == 0 ? LOCK_FILE_NAME : "."; }
+const char *lock_target()
+{
+    struct stat st;
+    return lstat(LOCK_FILE_NAME, &st) == 0 || access(".", W_OK) == 0 ? LOCK_FILE_NAME : ".";
+}
 
 // The lock a program of the suite started it with (the menu's, kept across
 // the start of the program and across the menus' replacing of each other).
@@ -359,9 +363,40 @@ bool holds_inherited_lock()
     if (!inherited || !*inherited) return false;
     int fd = atoi(inherited);
     struct stat held, here;
-    if (fd <= 2 || fstat(fd, &held) != 0 || stat(lock_target(), &here) != 0) return false;
+    if (fd <= 2 || fstat(fd, &held) != 0 || lstat(lock_target(), &here) != 0) return false;
     if (held.st_dev != here.st_dev || held.st_ino != here.st_ino) return false;  // another folder's
     return flock(fd, LOCK_EX | LOCK_NB) == 0;  // the same open file: it is ours already
+}
+
+[[noreturn]] void refuse_to_run(const char *why)
+{
+    fprintf(stderr, "VOR SCIENCE can't lock this folder: %s\n", why);
+    end_program(EXIT_FATAL);
+}
+
+// The lock file opened, never through a link and never waiting (a FIFO in its
+// place); anything but a regular file of its own, or the folder, is refused.
+int open_lock()
+{
+    const char *target = lock_target();
+    if (strcmp(target, ".") == 0) {
+        int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) refuse_to_run("it can't be opened");
+        return fd;
+    }
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(target, O_RDWR | O_CREAT | flags, 0644);
+    if (fd < 0 && errno == EACCES) fd = open(target, O_RDONLY | flags);  // another's lock file still locks
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        fd = -1;
+        errno = EINVAL;
+    }
+    if (fd >= 0) return fd;
+    if (errno == EACCES || errno == EROFS)
+        refuse_to_run("ss_vor.lck can't be opened (no permission); remove it.");
+    refuse_to_run("ss_vor.lck is not a plain file; remove it.");
 }
 
 }  // namespace
@@ -369,11 +404,7 @@ bool holds_inherited_lock()
 void lock_workspace()
 {
     if (holds_inherited_lock()) return;
-    const char *target = lock_target();
-    int fd = strcmp(target, ".") == 0 ? open(".", O_RDONLY | O_DIRECTORY)
-                                      : open(target, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644);
-    if (fd < 0 && strcmp(target, ".") != 0) fd = open(target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return;  // nothing to lock on: the suite runs as it always did
+    int fd = open_lock();
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         char text[32] = {};
         ssize_t n = pread(fd, text, sizeof text - 1, 0);
@@ -383,7 +414,7 @@ void lock_workspace()
         else
             fprintf(stderr, "VOR SCIENCE is already running in this folder.\n");
         fprintf(stderr, "Leave it there first, or start VOR SCIENCE in another folder.\n");
-        exit(EXIT_FATAL);
+        end_program(EXIT_FATAL);
     }
     // the holder's number, for the message of a second start
     char pid[32];

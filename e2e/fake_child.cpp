@@ -8,6 +8,7 @@
 //          cwd <working directory>
 //          arg <argument>          one line per argument, argument zero first
 //          pid <its process number>
+//          content <folder>        VOR_CONTENT, when set
 //          end
 //   2. rewrites "ss_vor.dat" in its working directory when told to: line 1
 //      (the name) becomes FAKE_CHILD_NAME and line 4 (the session status)
@@ -63,6 +64,7 @@ void record_run(const std::string &program, int argc, char **argv)
     for (int i = 0; i < argc; i++) out << "arg " << argv[i] << "\n";
     if (const char *learnt = getenv("VOR_PICTURES_LEARNT")) out << "learnt " << learnt << "\n";
     out << "pid " << getpid() << "\n";
+    if (const char *content = getenv("VOR_CONTENT")) out << "content " << content << "\n";
     out << "end\n";
 }
 

@@ -10,6 +10,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <set>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of the case's own: programs/ (the stand-in as vorstart, the real
-// vorreport) and home/, the HOME of the launcher.
+// A folder of the case's own: programs/ (the stand-in as each of the nine
+// programs, the real vorreport) and home/, the HOME of the launcher.
 class Launcher : public ::testing::Test {
 protected:
     std::string dir, programs, home;
@@ -32,7 +35,9 @@ protected:
         home = dir + "/home";
         fs::create_directories(programs);
         fs::create_directories(home);
-        fs::copy_file(FAKE_CHILD_PROGRAM, programs + "/vorstart");
+        for (const char *program :
+             {"vorstart", "vormenu", "vorskmnu", "vortest", "vorexpl", "vortutor", "vorskill", "vorscore", "vorname"})
+            fs::copy_file(FAKE_CHILD_PROGRAM, programs + "/" + program);
         fs::copy_file(VORREPORT_PROGRAM, programs + "/vorreport");
     }
     void TearDown() override { remove_dir(dir); }
@@ -49,6 +54,7 @@ protected:
         return l;
     }
     bool suite_started() const { return fs::exists(dir + "/started.log"); }
+    std::string started_log() const { return read_bytes(dir + "/started.log"); }
     std::string workspace() const { return home + "/.local/share/vorscience"; }
 
     // The launcher with its output to files, not to a terminal.
@@ -62,6 +68,8 @@ protected:
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
 };
+
+const std::string FRESH_SCORES = "NEW STUDENT\n2100\n2100\n0\n99\n" + std::string(40, '0');
 
 // The screen's first rows as one text: a message longer than a row wraps.
 std::string top_text(const session &s, int rows)
@@ -107,11 +115,12 @@ TEST_F(Launcher, AGoodTerminalStartsTheSuiteInTheWorkspace)
         send_text(s, "\r");
         ASSERT_TRUE(wait_exit(s)) << s.error;
         EXPECT_EQ(s.end.status, 0);
-        std::string log = read_bytes(dir + "/started.log");
+        std::string log = started_log();
         EXPECT_NE(log.find("cwd " + fs::canonical(workspace()).string() + "\n"), std::string::npos) << log;
-        EXPECT_EQ(read_bytes(workspace() + "/ss_vor.dat"),
-                  "NEW STUDENT\n2100\n2100\n0\n99\n" + std::string(40, '0'));
-        EXPECT_TRUE(fs::exists(workspace() + "/as_vor.dat"));
+        // the programs are told where the shipped content is; none of it is copied
+        EXPECT_NE(log.find("content " + fs::canonical(CONTENT_DIR).string() + "\n"), std::string::npos) << log;
+        EXPECT_EQ(read_bytes(workspace() + "/ss_vor.dat"), FRESH_SCORES);
+        EXPECT_EQ(file_names(workspace()), std::set<std::string>{"ss_vor.dat"});
         fs::remove(dir + "/started.log");
     }
 }
@@ -169,10 +178,22 @@ TEST_F(Launcher, ItsCommandLine)
     EXPECT_NE(out.find("man vorscience"), std::string::npos);
     EXPECT_EQ(run_plain("--version", &out, &err), 0);
     EXPECT_EQ(out.rfind("vorscience 1.", 0), 0u) << out;
-    EXPECT_EQ(run_plain("--fullscreen", &out, &err), 2);
-    EXPECT_EQ(err, "vorscience: unknown option '--fullscreen' (see vorscience --help)\n");
-    EXPECT_EQ(run_plain("--workspace", &out, &err), 1);
-    EXPECT_EQ(err, "vorscience: --workspace needs a folder (see vorscience --help)\n");
+    // a command line it cannot take ends with 2, whatever the terminal
+    const struct {
+        const char *args;
+        const char *message;
+    } wrong[] = {
+        {"--fullscreen", "unknown option '--fullscreen'"},
+        {"--workspace", "--workspace needs a folder"},
+        {"--workspace ''", "--workspace needs a folder"},
+        {"--workspace=", "--workspace needs a folder"},
+        {"--version extra", "--version takes nothing after it"},
+        {"--pause --workspace", "--workspace needs a folder"},
+    };
+    for (const auto &c : wrong) {
+        EXPECT_EQ(run_plain(c.args, &out, &err), 2) << c.args;
+        EXPECT_EQ(err, std::string("vorscience: ") + c.message + " (see vorscience --help)\n") << c.args;
+    }
     // report: of the usual workspace, which is not there yet
     EXPECT_EQ(run_plain("report", &out, &err), 1);
     EXPECT_EQ(err, "vorscience report: no workspace " + workspace() + " (No such file or directory)\n");
@@ -193,6 +214,117 @@ TEST_F(Launcher, AnotherWorkspaceIsUsedAndReported)
     std::string out, err;
     EXPECT_EQ(run_plain("report --workspace '" + dir + "/lab'", &out, &err), 0) << err;
     EXPECT_EQ(out.rfind("      VOR SCIENCE - [Score & Analysis]\n\nSTUDENT: NEW STUDENT\n", 0), 0u) << out;
+}
+
+// The workspace named with or without "=", and a folder whose name looks like
+// an option: each is the folder the suite starts in.
+TEST_F(Launcher, TheWorkspaceIsNamedEitherWay)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string folder;  // under home
+    } cases[] = {
+        {{"--workspace", "lab"}, "lab"},
+        {{"--workspace=lab2"}, "lab2"},
+        {{"--workspace", "-x"}, "-x"},
+        {{"--workspace=--pause"}, "--pause"},
+    };
+    for (const auto &c : cases) {
+        session s;
+        launch l = on_terminal(25, 80);
+        l.args.insert(l.args.end(), c.args.begin(), c.args.end());
+        ASSERT_TRUE(start_session(s, l)) << s.error;
+        ASSERT_TRUE(wait_for_text(s, "stand-in vorstart is running")) << s.error << c.folder;
+        send_text(s, "\r");
+        ASSERT_TRUE(wait_exit(s)) << s.error;
+        EXPECT_EQ(s.end.status, 0) << c.folder;
+        std::string log = started_log();
+        EXPECT_NE(log.find("cwd " + home + "/" + c.folder + "\n"), std::string::npos) << log;
+        EXPECT_EQ(read_bytes(home + "/" + c.folder + "/ss_vor.dat"), FRESH_SCORES) << c.folder;
+        EXPECT_FALSE(fs::exists(workspace())) << c.folder;
+        fs::remove(dir + "/started.log");
+    }
+}
+
+// What stands in the score file's place: a first start (nothing, or an empty
+// file) gets a fresh one, made as a new file; a student's file stays, through
+// a link too; anything else is named in one line and nothing starts, and no
+// link is followed to make a file.
+TEST_F(Launcher, AFreshScoreFileIsMadeOnlyWhereThereIsNone)
+{
+    const std::string kept = "Priya Raman\n1500\n1500\n1\n99\n" + std::string(40, '1');
+    const std::string elsewhere = dir + "/elsewhere.dat";
+    const struct {
+        const char *name;
+        std::function<void(const std::string &)> plant;  // given the score file's path
+        bool starts;
+        std::string scores;   // then the score file's bytes
+        std::string message;  // else the line said, after "vorscience: " and the path
+    } cases[] = {
+        {"nothing", [](const std::string &) {}, true, FRESH_SCORES, ""},
+        {"an empty file", [](const std::string &p) { write_bytes(p, ""); }, true, FRESH_SCORES, ""},
+        {"a student's file", [&](const std::string &p) { write_bytes(p, kept); }, true, kept, ""},
+        {"a link to a student's file",
+         [&](const std::string &p) {
+             write_bytes(elsewhere, kept);
+             fs::create_symlink(elsewhere, p);
+         },
+         true, kept, ""},
+        {"a link to nothing", [&](const std::string &p) { fs::create_symlink(dir + "/nothing.dat", p); }, false, "",
+         " is a link to no score file: remove the link, or point it at one, and start again"},
+        {"a link to an empty file",
+         [&](const std::string &p) {
+             write_bytes(elsewhere, "");
+             fs::create_symlink(elsewhere, p);
+         },
+         false, "", " is a link to no score file: remove the link, or point it at one, and start again"},
+        {"a FIFO", [](const std::string &p) { mkfifo(p.c_str(), 0644); }, false, "",
+         " is not a score file (a folder, a FIFO or a device has its name): move it away and start again"},
+        {"a folder", [](const std::string &p) { fs::create_directory(p); }, false, "",
+         " is not a score file (a folder, a FIFO or a device has its name): move it away and start again"},
+    };
+    for (const auto &c : cases) {
+        fs::remove_all(workspace());
+        fs::remove(elsewhere);
+        fs::create_directories(workspace());
+        const std::string score_file = workspace() + "/ss_vor.dat";
+        c.plant(score_file);
+        session s;
+        ASSERT_TRUE(start_session(s, on_terminal(25, 80))) << s.error;
+        if (c.starts) {
+            ASSERT_TRUE(wait_for_text(s, "stand-in vorstart is running")) << s.error << c.name;
+            send_text(s, "\r");
+        }
+        ASSERT_TRUE(wait_exit(s)) << s.error;
+        EXPECT_EQ(s.end.status, c.starts ? 0 : 1) << c.name;
+        EXPECT_EQ(suite_started(), c.starts) << c.name;
+        if (c.starts) {
+            EXPECT_EQ(read_bytes(score_file), c.scores) << c.name;
+        } else {
+            EXPECT_EQ(top_text(s, 3).find("vorscience: " + score_file + c.message), 0u) << c.name << screen_dump(s);
+            EXPECT_FALSE(fs::exists(dir + "/nothing.dat")) << c.name << ": a link was followed";
+            if (fs::exists(elsewhere)) {
+                EXPECT_EQ(read_bytes(elsewhere), "") << c.name << ": a link was followed";
+            }
+        }
+        fs::remove(dir + "/started.log");
+    }
+}
+
+// The content folder is never a workspace, by default or by name.
+TEST_F(Launcher, TheContentFolderIsNoWorkspace)
+{
+    session s;
+    launch l = on_terminal(25, 80);
+    l.args.push_back(std::string("--workspace=") + CONTENT_DIR + "/.");
+    ASSERT_TRUE(start_session(s, l)) << s.error;
+    ASSERT_TRUE(wait_exit(s)) << s.error;
+    EXPECT_EQ(s.end.status, 1);
+    EXPECT_NE(top_text(s, 3).find("is the suite's content folder: name another with --workspace DIR"),
+              std::string::npos)
+        << screen_dump(s);
+    EXPECT_FALSE(suite_started());
+    EXPECT_FALSE(fs::exists(std::string(CONTENT_DIR) + "/ss_vor.dat"));
 }
 
 }  // namespace

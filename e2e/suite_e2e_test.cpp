@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
+#include <sys/file.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <regex>
@@ -60,7 +64,7 @@ std::vector<pid_t> children_of(pid_t pid)
 // The case's folder is the student's home.
 class Suite : public program_test {
 protected:
-    std::string workspace;  // where the launcher puts the content and the score file
+    std::string workspace;  // where the launcher makes the score file
     std::vector<std::string> extra_environment;  // for the launcher and the suite
 
     void SetUp() override
@@ -502,5 +506,78 @@ INSTANTIATE_TEST_SUITE_P(Suite, FatalInTestMode,
                          ::testing::Values(fatal_case{"read_only_score_file", "ERROR : can't open file WRITE_SCORES", false},
                                            fatal_case{"full_disk_at_a_save", "ERROR : I/O error WRITE_SCORES", true}),
                          [](const ::testing::TestParamInfo<fatal_case> &info) { return std::string(info.param.name); });
+
+// The student leaves, at the title screen or from the menu: vorscience ends
+// with 0, as a command that did its work, and the workspace holds the
+// student's files alone, the score file and the lock.
+TEST_F(Suite, LeavingEndsWithZeroAndTheWorkspaceHoldsTheStudentsFilesAlone)
+{
+    const struct {
+        const char *where;
+        bool to_the_menu;
+    } cases[] = {{"at the title screen", false}, {"from the menu", true}};
+    for (const auto &c : cases) {
+        std::filesystem::remove_all(workspace);
+        ASSERT_TRUE(start()) << c.where;
+        if (c.to_the_menu) {
+            ASSERT_TRUE(to_menu()) << c.where;
+        }
+        send_key(s, VTERM_KEY_ESCAPE);
+        EXPECT_TRUE(ends_with(0)) << c.where;
+        expect_terminal_given_back();
+        EXPECT_EQ(file_names(workspace), (std::set<std::string>{"ss_vor.dat", "ss_vor.lck"})) << c.where;
+        EXPECT_EQ(score_file(), NEW_SCORES) << c.where;
+        stop_session(s);
+    }
+}
+
+// A workspace from the days when the launcher copied the content into it:
+// the student's score file is kept and read, the old copies are left alone
+// and never read (a copy changed since shows nowhere).
+TEST_F(Suite, AnOldWorkspaceWithCopiesOfTheContentKeepsWorking)
+{
+    std::filesystem::create_directories(workspace);
+    copy_regular_files(CONTENT_DIR, workspace);
+    std::string help = read_bytes(workspace + "/menu1.hlp");
+    size_t options = help.find("The options:");
+    ASSERT_NE(options, std::string::npos);
+    write_bytes(workspace + "/menu1.hlp", help.replace(options, 12, "OLD COPY    "));
+    const std::string scores = "Priya Raman\n1500\n1500\n1\n99\n" + std::string(40, '0');
+    write_bytes(workspace + "/ss_vor.dat", scores);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(to_menu());
+    EXPECT_TRUE(screen_contains(s, "Priya Raman")) << screen_dump(s);
+    EXPECT_TRUE(screen_contains(s, "Test Mode in progress")) << screen_dump(s);
+    send_key(s, static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
+    ASSERT_TRUE(shows("The options:"));
+    EXPECT_FALSE(screen_contains(s, "OLD COPY")) << screen_dump(s);
+    send_text(s, " ");
+    ASSERT_TRUE(shows(MENU_HELP()));
+    send_key(s, VTERM_KEY_ESCAPE);
+    EXPECT_TRUE(ends_with(0));
+    EXPECT_EQ(score_file(), scores);
+}
+
+// A copy of the suite already running in the workspace: the second start says
+// so on one line of the normal screen and ends with 1.
+TEST_F(Suite, AlreadyRunningThereEndsWithOne)
+{
+    std::filesystem::create_directories(workspace);
+    int held = open((workspace + "/ss_vor.lck").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(write(held, "4321\n", 5), 5);
+    launch l;
+    l.program = LAUNCHER;
+    l.args = {PROGRAM_DIR, CONTENT_DIR};
+    l.directory = dir;
+    l.environment = {"XDG_DATA_HOME=" + dir + "/data", "TERM=vt100"};
+    ASSERT_TRUE(start_session(s, l)) << s.error;
+    EXPECT_TRUE(ends_with(1));
+    EXPECT_EQ(row_text(s, 0).find("VOR SCIENCE is already running in this folder (process 4321)."), 0u)
+        << screen_dump(s);
+    EXPECT_FALSE(s.entered_alternate_screen);
+    close(held);
+}
 
 }  // namespace

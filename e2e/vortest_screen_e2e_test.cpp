@@ -566,6 +566,49 @@ TEST_F(Vortest, StartedAloneItTakesTheFoldersLockAndRefusesOneHeldByAnother)
     EXPECT_EQ(read_file("ss_vor.lck"), std::to_string(s.pid) + "\n");
 }
 
+// Something else planted as the lock file: a link (to a file, or to none), a
+// FIFO, a folder. Test Mode never runs without its lock and never waits: it
+// says so in one line before the screen is taken, follows no link and
+// touches neither the score file nor a link's target.
+TEST_F(Vortest, AnythingButAPlainLockFileIsRefused)
+{
+    const std::string target = path("target.lck"), nowhere = path("nowhere.lck");
+    const struct {
+        const char *name;
+        std::function<void(const std::string &)> plant;
+    } cases[] = {
+        {"a link to a file",
+         [&](const std::string &p) {
+             write_bytes(target, "");
+             fs::create_symlink(target, p);
+         }},
+        {"a link to nothing", [&](const std::string &p) { fs::create_symlink(nowhere, p); }},
+        {"a FIFO", [](const std::string &p) { mkfifo(p.c_str(), 0644); }},
+        {"a folder", [](const std::string &p) { fs::create_directory(p); }},
+    };
+    for (const auto &c : cases) {
+        write_scores(FULL_TIME, codes("12"));
+        age_score_file();
+        const std::string before = read_file("ss_vor.dat");
+        fs::remove_all(path("ss_vor.lck"));
+        fs::remove(target);
+        c.plant(path("ss_vor.lck"));
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(ends_with(FAILED)) << c.name;
+        EXPECT_EQ(row_text(s, 0), "VOR SCIENCE can't lock this folder: ss_vor.lck is not a plain file; remove it.  ")
+            << c.name << screen_dump(s);
+        EXPECT_FALSE(s.entered_alternate_screen) << c.name;
+        EXPECT_EQ(read_file("ss_vor.dat"), before) << c.name;
+        EXPECT_EQ(identity(path("ss_vor.dat")).modified.tv_sec, 1000000000) << c.name << ": the score file was written";
+        EXPECT_FALSE(fs::exists(nowhere)) << c.name << ": the link was followed";
+        if (fs::exists(target)) {
+            EXPECT_EQ(read_bytes(target), "") << c.name << ": the link was followed";
+        }
+        stop_session(s);
+    }
+    fs::remove_all(path("ss_vor.lck"));
+}
+
 // An endless or blocking input in a file's place: the program stops at once
 // with the reader's message, as for a damaged file, instead of reading on at
 // full speed or waiting at the open.

@@ -69,7 +69,7 @@ int help_buffer_index = -1;
     platform_end();
     for (int i = 0; i < times; i++) printf("%s\n", line);
     fflush(stdout);
-    exit(EXIT_FATAL);
+    end_program(EXIT_FATAL);
 }
 
 [[noreturn]] void fatal_error(int message, const char *context)

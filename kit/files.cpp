@@ -4,12 +4,14 @@
 #include "kit.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-FILE *open_input_file(const char *file_name, const char *context, const char *mode)
+FILE *open_workspace_file(const char *file_name, const char *context, const char *mode)
 {
     // O_NONBLOCK: a FIFO in the file's place must not hold the open up
     int fd = open(file_name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -26,6 +28,14 @@ FILE *open_input_file(const char *file_name, const char *context, const char *mo
         fatal_error(MSG_NO_MEMORY, context);
     }
     return f;
+}
+
+FILE *open_input_file(const char *file_name, const char *context, const char *mode)
+{
+    const char *folder = getenv(CONTENT_FOLDER_VARIABLE);
+    if (!folder || !*folder || file_name[0] == '/') return open_workspace_file(file_name, context, mode);
+    std::string path = std::string(folder) + "/" + file_name;
+    return open_workspace_file(path.c_str(), context, mode);
 }
 
 int read_text_char(FILE *f)

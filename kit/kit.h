@@ -92,9 +92,18 @@ constexpr int RESULT_NEXT = -98;            // the question after
 constexpr int RESULT_LEAVE = -99;           // Esc: the screen, or the program, is left
 constexpr int RESULT_NONE_INCORRECT = -101;  // a search for incorrect answers found none
 constexpr int RESULT_NONE_CORRECT = -102;    // a search for correct answers found none
-// How the programs end: back to the program that started them, or with a fatal error.
+// How the programs end: back to the program that started them, Esc on the
+// opening title screen, or with a fatal error.
 constexpr int EXIT_BACK = -99;
+constexpr int EXIT_TITLE = -88;
 constexpr int EXIT_FATAL = 99;
+// Set by the vorscience command for the program it starts: the outermost
+// program then ends with a command's statuses (0 for a normal leave, 1 after a
+// fatal error) rather than the suite's own, which only its programs read.
+constexpr const char *COMMAND_STATUS_VARIABLE = "VOR_COMMAND_STATUS";
+// Ends the program with one of the statuses above, as the outermost program of
+// the vorscience command translates it.
+[[noreturn]] void end_program(int status);
 
 // ---- attributes -----------------------------------------------------------------
 // The attribute bytes the programs write text with: foreground in the low
@@ -182,7 +191,13 @@ int select_choice(const selector &s, int start);
 // Opens one of the suite's input files for reading, never waiting on it: a
 // missing file is fatal MSG_CANT_OPEN, anything but a regular file (a FIFO, a
 // device, a directory) fatal MSG_IO_ERROR, both with the reader's context word.
+// open_input_file reads the shipped content: from the folder that
+// CONTENT_FOLDER_VARIABLE names (the launcher names the installation's), else
+// from the current folder (a build tree, the tests). open_workspace_file reads
+// the student's own files, from the current folder, the workspace.
+constexpr const char *CONTENT_FOLDER_VARIABLE = "VOR_CONTENT";
 FILE *open_input_file(const char *file_name, const char *context, const char *mode = "r");
+FILE *open_workspace_file(const char *file_name, const char *context, const char *mode = "r");
 // getc and fgets of a text file: a carriage return before a line feed is
 // dropped, so a CR LF line end reads as a line feed.
 int read_text_char(FILE *f);

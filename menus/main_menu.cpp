@@ -76,7 +76,7 @@ void opening_screens()
     window_puts(0, " <SPACE BAR> START            \n", ATTR_NORMAL);
     for (;;) {
         int ch = window_getche(0) & 0xFF;
-        if (ch == 27) exit(-88);
+        if (ch == 27) end_program(EXIT_TITLE);
         if (ch == ' ') break;
     }
     remove_window(0, 1);
@@ -125,14 +125,14 @@ void opening_screens()
         if (choice == RESULT_LEAVE) {
             remove_window(0, 1);
             clear_screen();
-            exit(EXIT_BACK);
+            end_program(EXIT_BACK);
         }
         int option = allowed->options[choice];
         remove_window(0, 1);
         if (option == OPTION_SKILL_BUILDER) {
             const char *argv[] = {"vorskmnu.exe", "execl", "two", nullptr};
             program_replace(menu_options[option].program, argv);
-            exit(EXIT_FATAL);
+            end_program(EXIT_FATAL);
         }
         const char *argv[] = {"exec", nullptr};
         run_child(menu_options[option].program, argv);

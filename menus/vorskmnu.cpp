@@ -45,7 +45,7 @@ int main()
             clear_screen();
             const char *argv[] = {"vormenu.exe", "execl", "two", nullptr};
             program_replace("vormenu.exe", argv);
-            exit(EXIT_BACK);
+            end_program(EXIT_BACK);
         }
         const skill_option &o = skill_options[choice];
         const char *argv[] = {"exec", o.arguments[0], o.arguments[1], o.arguments[2], o.arguments[3], nullptr};

@@ -4,7 +4,10 @@
 #include "core.h"
 #include "headless.h"
 
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace core {
 const display_backend *backend = nullptr;
@@ -27,6 +30,25 @@ void run_after_present()
     after_present = nullptr;  // taken first: the task may end the program
     if (task) task();
 }
+
+// The headless display and its key scripts are for the tests: a program
+// answers VOR_HEADLESS only where it was built, run from its build folder,
+// never once it is installed or packaged.
+bool in_build_folder()
+{
+#ifdef VOR_BUILD_FOLDER
+    char self[PATH_MAX], built[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0 || !realpath(VOR_BUILD_FOLDER, built)) return false;
+    self[n] = 0;
+    char *slash = strrchr(self, '/');
+    if (!slash) return false;
+    *slash = 0;
+    return strcmp(self, built) == 0;
+#else
+    return false;
+#endif
+}
 }  // namespace
 
 void platform_choose_backend(const display_backend *chosen) { chosen_backend = chosen; }
@@ -37,9 +59,8 @@ const display_backend *platform_backend() { return backend; }
 void platform_start()
 {
     if (started) return;
-    const char *depth = getenv("VOR_DEPTH");
-    suite_depth = depth ? atoi(depth) : 0;
-    if (!chosen_backend && getenv("VOR_HEADLESS")) headless_use(getenv("VOR_HEADLESS_MODE") ? atoi(getenv("VOR_HEADLESS_MODE")) : 3);
+    suite_depth = depth_from_environment();
+    if (!chosen_backend && getenv("VOR_HEADLESS") && in_build_folder()) headless_use(getenv("VOR_HEADLESS_MODE") ? atoi(getenv("VOR_HEADLESS_MODE")) : 3);
     backend = chosen_backend ? chosen_backend : &terminal_backend;
     fill_text_page(colour_memory);
     fill_text_page(mono_memory);

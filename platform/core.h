@@ -20,6 +20,7 @@ extern bool started;
 extern bool ended;
 extern bool presenting_suspended;  // the display is stepped aside for good: nothing more is shown
 extern int suite_depth;  // 0: started by the user; n: n programs of the suite above
+int depth_from_environment();  // the depth the loader gave the program (depth.cpp)
 
 // ---- video memory (video.cpp) ----
 extern unsigned char colour_memory[CGA_BYTES];

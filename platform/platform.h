@@ -94,6 +94,10 @@ void clock_sleep_ms_after(long long since, int ms);
 int program_run(const char *name, const char *const argv[], int *error);
 // Replace the running program; returns only on failure, with errno set.
 void program_replace(const char *name, const char *const argv[]);
+// Whether no program of the suite started the running one (it was started by
+// the user or the vorscience command; a menu that replaced another is as
+// outermost as the one it replaced). Known before platform_start.
+bool outermost_program();
 // Full path the loader would use for name (for messages and tests): "" when
 // the running program's own folder cannot be found, which makes a start fail.
 const char *program_path(const char *name);

@@ -3,10 +3,11 @@
 // against the answer key as Score & Analysis does, and writes the printed
 // page's text, or one CSV row per workspace under a header line, or the item
 // analysis of the whole class; on standard output or on the printer. It
-// never writes a file.
+// never writes a score file it reports on; --fresh-score-file makes a
+// workspace's first one, for the launcher.
 //
 //   vorreport --version
-//   vorreport --fresh-score-file
+//   vorreport --fresh-score-file      (in the workspace)
 //   vorreport KEY-DIR DEFAULT-WORKSPACE [OPTION]...    (--help lists them)
 //
 // KEY-DIR holds the answer key "as_vor.dat" (the shipped content); without
@@ -47,7 +48,7 @@
 
 namespace {
 
-const char *const PROGRAM = "vorscience report";
+const char *PROGRAM = "vorscience report";
 
 const char USAGE[] =
     "Usage: vorscience report [--workspace DIR]... [--class-folder DIR]... [--csv] [--class] [--print]\n"
@@ -115,6 +116,38 @@ void say(const std::string &what) { fprintf(stderr, "%s: %s\n", PROGRAM, what.c_
 {
     say(what + " (see vorscience report --help)");
     exit(2);
+}
+
+// The score file of a workspace's first start, made in the current folder
+// when there is none or it is empty: a new regular file (written whole beside
+// it and renamed into place, as the programs write it), never through a link
+// and never by opening what is there. A score file, or a link to one, is the
+// student's and stays; anything else in its place is named, and 1 returned.
+int make_fresh_score_file()
+{
+    PROGRAM = "vorscience";
+    char here[4096];
+    std::string path = std::string(getcwd(here, sizeof here) ? here : ".") + "/" + SCORE_FILE_NAME;
+    struct stat st;
+    if (lstat(SCORE_FILE_NAME, &st) != 0) {
+        if (errno != ENOENT) {
+            say(path + " can't be looked at (" + strerror(errno) + ")");
+            return 1;
+        }
+    } else if (S_ISLNK(st.st_mode)) {
+        if (stat(SCORE_FILE_NAME, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) return 0;
+        say(path + " is a link to no score file: remove the link, or point it at one, and start again");
+        return 1;
+    } else if (!S_ISREG(st.st_mode)) {
+        say(path + " is not a score file (a folder, a FIFO or a device has its name): move it away and start again");
+        return 1;
+    } else if (st.st_size > 0) {
+        return 0;
+    }
+    reading = path;
+    fresh_scores(NEW_STUDENT_NAME);
+    write_scores();  // fatal_error below says what stopped it
+    return 0;
 }
 
 // The report's text to standard output, or to the printer with every line
@@ -326,11 +359,7 @@ int main(int argc, char **argv)
         printf("vorscience %s\n", VOR_VERSION);
         return 0;
     }
-    if (argc == 2 && strcmp(argv[1], "--fresh-score-file") == 0) {  // a new workspace's score file, for the launcher
-        fresh_scores(NEW_STUDENT_NAME);
-        std::string bytes = score_bytes();
-        return fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && fflush(stdout) == 0 ? 0 : 1;
-    }
+    if (argc == 2 && strcmp(argv[1], "--fresh-score-file") == 0) return make_fresh_score_file();
     if (argc < 3) usage("the answer key's folder and the workspace are missing");
     given = read_command_line(argc, argv);
     bool terminal = isatty(STDOUT_FILENO);

@@ -5,9 +5,15 @@
 # Before the suite starts it checks what it can explain better than the
 # suite's own messages (no terminal, a terminal too small, a terminal type
 # the system does not know, content or programs missing), then prepares the
-# student's workspace and starts the suite there. The shipped content is
-# refreshed on every start (but while another copy runs there); the student's
-# own score file is made fresh only when there is none.
+# student's workspace and starts the suite there. The workspace holds the
+# student's own files alone: the score file, made fresh when there is none,
+# and the lock the programs take. The programs read the shipped content from
+# CONTENT-DIR, which they are told in VOR_CONTENT.
+#
+# Exit statuses: 0 when the student leaves, 1 (with the reason on one line)
+# when the suite can't run or stops on a fatal error, 2 for a wrong command
+# line, 128+n after signal n. The suite's opening program ends with these
+# itself (VOR_COMMAND_STATUS); `vorscience report` has its own.
 set -euo pipefail
 programs=$1
 content=$2
@@ -16,10 +22,14 @@ shift 2
 say() { printf 'vorscience: %s\n' "$*" >&2; }
 pause=""
 fail() {
-    say "$@"
+    [ $# -eq 0 ] || say "$@"  # without words: the reason is said already
     # started from the desktop, the window would close before this is read
     if [ -n "$pause" ] && [ -t 0 ]; then read -r -p "Press Enter to close this window. " _ || true; fi
     exit 1
+}
+wrong_command_line() {
+    say "$* (see vorscience --help)"
+    exit 2
 }
 
 usage() {
@@ -30,10 +40,12 @@ Usage: vorscience [--workspace DIR] [--pause]
 
 Starts VOR SCIENCE, the science-reasoning practice suite, in the student's
 workspace: $XDG_DATA_HOME/vorscience, by default ~/.local/share/vorscience.
-It needs a terminal of at least 80 columns and 25 rows.
+The workspace holds the student's score file ss_vor.dat (name, answers and
+time left) and the lock ss_vor.lck. It needs a terminal of at least 80
+columns and 25 rows.
 
-  --workspace DIR   work in DIR instead: its score file ss_vor.dat is the
-                    student's name, answers and time left
+  --workspace DIR   work in DIR instead (made when it is missing); also
+  --workspace=DIR
   report            print the student's score report (as the printed page);
                     for a class, CSV and the class's item analysis see
                     vorscience report --help
@@ -43,6 +55,8 @@ It needs a terminal of at least 80 columns and 25 rows.
   --help            show this text
   --version         show the version
 
+Exit status: 0 when the student leaves, 1 when VOR SCIENCE can't run or
+stops on an error, 2 for a wrong command line, 128+n after signal n.
 The manual: man vorscience
 EOF
 }
@@ -60,7 +74,7 @@ report)
     exec "$programs/vorreport" "$content" "$workspace" "$@"
     ;;
 --version)
-    [ $# -eq 1 ] || fail "--version takes nothing after it"
+    [ $# -eq 1 ] || wrong_command_line "--version takes nothing after it"
     exec "$programs/vorreport" --version
     ;;
 esac
@@ -71,7 +85,7 @@ while [ $# -gt 0 ]; do
         exit 0
         ;;
     --workspace)
-        [ $# -ge 2 ] || fail "--workspace needs a folder (see vorscience --help)"
+        [ $# -ge 2 ] && [ -n "$2" ] || wrong_command_line "--workspace needs a folder"
         workspace=$2
         shift 2
         ;;
@@ -81,28 +95,28 @@ while [ $# -gt 0 ]; do
         ;;
     --workspace=*)
         workspace=${1#--workspace=}
+        [ -n "$workspace" ] || wrong_command_line "--workspace needs a folder"
         shift
         ;;
     *)
-        say "unknown option '$1' (see vorscience --help)"
-        exit 2
+        wrong_command_line "unknown option '$1'"
         ;;
     esac
 done
 [ -n "$workspace" ] || fail "no home folder (HOME is not set): name the workspace with --workspace DIR"
 
-[ -x "$programs/vorstart" ] || fail "the suite's programs are missing from $programs: install VOR SCIENCE again"
-[ -f "$content/as_vor.dat" ] || fail "the suite's content is missing from $content: install VOR SCIENCE again"
+# (a folder named like an option, "-x", is a folder all the same)
+[[ $workspace == /* ]] || workspace=$PWD/$workspace
 
-# A headless run (VOR_HEADLESS, for tests) has no terminal to check; its key
-# and screen files are named from here, before the move into the workspace.
-if [ -n "${VOR_HEADLESS:-}" ]; then
-    [[ $VOR_HEADLESS == /* ]] || export VOR_HEADLESS="$PWD/$VOR_HEADLESS"
-    [[ -z ${VOR_HEADLESS_SCREEN:-} || $VOR_HEADLESS_SCREEN == /* ]] ||
-        export VOR_HEADLESS_SCREEN="$PWD/$VOR_HEADLESS_SCREEN"
+for program in vorstart vormenu vorskmnu vortest vorexpl vortutor vorskill vorscore vorname vorreport; do
+    [ -x "$programs/$program" ] || fail "the suite's programs are missing from $programs: install VOR SCIENCE again"
+done
+[ -f "$content/as_vor.dat" ] || fail "the suite's content is missing from $content: install VOR SCIENCE again"
+content=$(cd -- "$content" && pwd)
+
+if [ ! -t 0 ] || [ ! -t 1 ]; then
+    fail "VOR SCIENCE is a full-screen program: start it in a terminal window (here its input or output is not a terminal)"
 else
-    [ -t 0 ] && [ -t 1 ] ||
-        fail "VOR SCIENCE is a full-screen program: start it in a terminal window (here its input or output is not a terminal)"
     # bash makes an unset TERM "dumb" for itself: the environment tells
     case $(printenv TERM || true) in
     "") fail "TERM is not set, so the terminal's type is unknown: set it (for example TERM=xterm-256color) and start again" ;;
@@ -118,16 +132,14 @@ else
     # terminal to grow and waits until it is large enough.
 fi
 
-error=$(mkdir -p "$workspace" 2>&1) || fail "the workspace can't be made: ${error#mkdir: }"
-# A copy of the suite already running there (it holds the lock beside the
-# score file) keeps its files as they are; vorstart then says it is running.
-if ! command -v flock >/dev/null || flock -n "$workspace/ss_vor.lck" true 2>/dev/null; then
-    find "$content" -maxdepth 1 -type f ! -name '.*' ! -name 'README*' -exec cp -f -t "$workspace/" {} + ||
-        fail "the content could not be copied into the workspace $workspace"
-    if [ ! -s "$workspace/ss_vor.dat" ]; then
-        "$programs/vorreport" --fresh-score-file >"$workspace/ss_vor.dat" ||
-            fail "the score file $workspace/ss_vor.dat can't be made"
-    fi
-fi
-cd "$workspace"
+error=$(mkdir -p -- "$workspace" 2>&1) || fail "the workspace can't be made: ${error#mkdir: }"
+# The student's files and the shipped ones stay apart, whatever the prefix.
+[ ! "$workspace" -ef "$content" ] ||
+    fail "the workspace $workspace is the suite's content folder: name another with --workspace DIR"
+cd -- "$workspace"
+# A first score file, for "NEW STUDENT" (an empty one is replaced); anything
+# in its place that is not a score file is named in one line. Copies of the
+# content that an older version put here are left alone and never read.
+"$programs/vorreport" --fresh-score-file || fail
+export VOR_CONTENT=$content VOR_COMMAND_STATUS=1
 exec "$programs/vorstart"
