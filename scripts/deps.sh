@@ -1,7 +1,7 @@
 # Installs the Debian packages the suite needs to build, run and test, when any
 # of them is missing. Sourced by ./run and ./test.
 vor_packages_build="build-essential cmake pkg-config libncurses-dev ncurses-term libchafa-dev libglib2.0-dev libsixel-dev zlib1g-dev libcups2-dev go-md2man"
-vor_packages_test="libvterm-dev googletest libgtest-dev clang libclang-rt-14-dev dialog chafa cups-daemon cups-client libfaketime dpkg-dev file lintian"
+vor_packages_test="libvterm-dev googletest libgtest-dev clang libclang-rt-14-dev dialog chafa cups-daemon cups-client libfaketime dpkg-dev file lintian desktop-file-utils"
 
 vor_install() {
     local missing=""

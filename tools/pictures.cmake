@@ -7,6 +7,7 @@ add_library(vorpicture STATIC
   ${VORPIC_DIR}/source_text.cpp
   ${VORPIC_DIR}/../platform/font8x8.cpp ${VORPIC_DIR}/../present/graph_labels.cpp)
 target_include_directories(vorpicture PUBLIC ${VORPIC_DIR}/..)
+target_link_libraries(vorpicture PUBLIC ZLIB::ZLIB)
 add_executable(vorpic ${VORPIC_DIR}/vorpic.cpp)
 target_link_libraries(vorpic vorpicture)
 

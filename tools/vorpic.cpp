@@ -14,9 +14,10 @@
 //       and the tables of vorss09, vorss06, vorss10 and vorss05.p1.txt
 //   vorpic logo OUTPUT
 //       the logo image
-//   vorpic icon OUTPUT [--scale 2|3]
+//   vorpic icon OUTPUT [--scale 2|3] [--size N]
 //       the logo's atom alone, as a square PNG (the desktop icon; 256x256 at
-//       the default scale of 2)
+//       the default scale of 2); --size: N x N pixels, each the mean of the
+//       256x256 icon's pixels it covers (the usual sizes of desktop icons)
 //   vorpic png PICTURE OUTPUT [--test N | --skill N] [--question N] [--indent]
 //              [--scale 2|3] [--no-prompt] [--overlay]
 //       PICTURE (a logo image if it is 16384 bytes long, else a graph file) as a
@@ -59,7 +60,7 @@ int usage()
             "usage: vorpic figure N OUTPUT [--source DIR]\n"
             "       vorpic skill-figure N OUTPUT [--source DIR]\n"
             "       vorpic logo OUTPUT\n"
-            "       vorpic icon OUTPUT [--scale 2|3]\n"
+            "       vorpic icon OUTPUT [--scale 2|3] [--size N]\n"
             "       vorpic png PICTURE OUTPUT [--test N | --skill N] [--question N] [--indent]\n"
             "                  [--scale 2|3] [--no-prompt] [--overlay]\n"
             "       vorpic report [--source DIR]\n"
@@ -610,7 +611,7 @@ bool number_argument(const char *s, int &value)
 struct options {
     std::string source = "content/src";
     std::vector<std::string> positional;
-    int test_set = -1, skill_set = -1, question = 1, scale = 2;
+    int test_set = -1, skill_set = -1, question = 1, scale = 2, size = 0;
     bool indent = false, prompt = true, overlay = false;
 };
 
@@ -631,6 +632,8 @@ bool parse_options(int argc, char **argv, options &o)
             if (!number_argument(option_value(argc, argv, i), o.question)) return false;
         } else if (a == "--scale") {
             if (!number_argument(option_value(argc, argv, i), o.scale) || o.scale < 1 || o.scale > 4) return false;
+        } else if (a == "--size") {
+            if (!number_argument(option_value(argc, argv, i), o.size) || o.size < 1 || o.size > 256) return false;
         } else if (a == "--indent") {
             o.indent = true;
         } else if (a == "--no-prompt") {
@@ -658,17 +661,43 @@ int write_records(const picture &p, const std::string &figure, const std::string
     return 0;
 }
 
-int write_icon(int scale, const std::string &output)
+// A square RGB image of side pixels made size pixels on a side: each pixel
+// the mean of the pixels its square covers, in whole pixels.
+std::vector<unsigned char> shrunk(const std::vector<unsigned char> &rgb, int side, int size)
 {
+    std::vector<unsigned char> out;
+    for (int y = 0; y < size; y++) {
+        for (int x = 0; x < size; x++) {
+            int x0 = x * side / size, x1 = ((x + 1) * side + size - 1) / size;
+            int y0 = y * side / size, y1 = ((y + 1) * side + size - 1) / size;
+            for (int c = 0; c < 3; c++) {
+                long sum = 0;
+                for (int sy = y0; sy < y1; sy++)
+                    for (int sx = x0; sx < x1; sx++) sum += rgb[3 * (static_cast<size_t>(sy) * side + sx) + c];
+                long n = static_cast<long>(y1 - y0) * (x1 - x0);
+                out.push_back(static_cast<unsigned char>((sum + n / 2) / n));
+            }
+        }
+    }
+    return out;
+}
+
+int write_icon(int scale, int size, const std::string &output)
+{
+    if (size) scale = 2;  // shrunk from the 256x256 icon
     picture p{};
     draw_atom(p);
     std::vector<unsigned char> rgb = picture_rgb(p, scale);
-    const int side = 2 * (LOGO_ATOM_REACH + 8) * scale;  // a margin of 8 pixels about the atom
+    int side = 2 * (LOGO_ATOM_REACH + 8) * scale;  // a margin of 8 pixels about the atom
     const int left = (LOGO_ATOM_X - LOGO_ATOM_REACH - 8) * scale, top = (LOGO_ATOM_Y - LOGO_ATOM_REACH - 8) * scale;
     std::vector<unsigned char> square;
     for (int y = top; y < top + side; y++) {
         auto row = rgb.begin() + 3 * (static_cast<size_t>(y) * CGA_WIDTH * scale + left);
         square.insert(square.end(), row, row + 3 * side);
+    }
+    if (size && size != side) {
+        square = shrunk(square, side, size);
+        side = size;
     }
     if (!write_file(output, png_file(side, side, square))) return fail(output + ": cannot be written");
     return 0;
@@ -717,7 +746,7 @@ int main(int argc, char **argv)
         if (!write_file(positional[0], logo_image(p))) return fail(positional[0] + ": cannot be written");
         return 0;
     }
-    if (command == "icon" && positional.size() == 1) return write_icon(o.scale, positional[0]);
+    if (command == "icon" && positional.size() == 1) return write_icon(o.scale, o.size, positional[0]);
     if (command == "png" && positional.size() == 2) return write_png(o);
     if (command == "report" && positional.empty()) return report(o.source);
     if (command == "check" && positional.size() == 1) return check_shipped(positional[0]);

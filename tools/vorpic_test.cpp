@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -237,23 +238,12 @@ bool read_png(const std::vector<unsigned char> &file, int &width, int &height, s
     }
     if (!header || !end) return why = "IHDR or IEND missing", false;
     if (z.size() < 6 || (z[0] * 256 + z[1]) % 31 || (z[0] & 0x0F) != 8) return why = "zlib header", false;
-    std::vector<unsigned char> raw;
-    size_t at = 2;
-    for (bool last = false; !last;) {
-        if (at + 5 > z.size()) return why = "block header", false;
-        last = z[at] & 1;
-        if ((z[at] >> 1 & 3) != 0) return why = "not a stored block", false;
-        unsigned len = z[at + 1] | z[at + 2] << 8, nlen = z[at + 3] | z[at + 4] << 8;
-        if ((len ^ 0xFFFF) != nlen) return why = "LEN and NLEN", false;
-        at += 5;
-        if (at + len > z.size()) return why = "block data", false;
-        raw.insert(raw.end(), z.begin() + at, z.begin() + at + len);
-        at += len;
-    }
-    if (at + 4 != z.size()) return why = "Adler-32 missing", false;
-    uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) a = (a + c) % 65521, b = (b + a) % 65521;
-    if ((b << 16 | a) != be32(&z[at])) return why = "Adler-32", false;
+    // zlib's own inflate checks the stream and its Adler-32
+    size_t line_bytes = static_cast<size_t>(width) * 3 + 1;
+    std::vector<unsigned char> raw(line_bytes * height + 1);
+    uLongf raw_size = raw.size();
+    if (uncompress(raw.data(), &raw_size, z.data(), z.size()) != Z_OK) return why = "zlib stream", false;
+    raw.resize(raw_size);
     size_t line = static_cast<size_t>(width) * 3;
     if (raw.size() != (line + 1) * height) return why = "image size", false;
     rgb.clear();
@@ -266,7 +256,7 @@ bool read_png(const std::vector<unsigned char> &file, int &width, int &height, s
 
 TEST(Png, ReadsBackPixelForPixel)
 {
-    // A small image (one stored block) and a picture at 3x (several blocks).
+    // A small image and a picture at 3x.
     std::vector<unsigned char> small;
     for (int i = 0; i < 5 * 3 * 3; i++) small.push_back(static_cast<unsigned char>(i * 37));
     picture p{};
@@ -288,6 +278,8 @@ TEST(Png, ReadsBackPixelForPixel)
         EXPECT_EQ(height, c.height);
         EXPECT_EQ(rgb, c.rgb);
     }
+    // deflated: a picture of four colours packs to a small part of its pixels
+    EXPECT_LT(png_file(960, 600, big).size(), big.size() / 20);
 }
 
 TEST(Png, ChecksumsMatchKnownValues)
