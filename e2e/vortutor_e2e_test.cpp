@@ -596,6 +596,22 @@ TEST_F(Vortutor, MissingScoreFile)
     EXPECT_TRUE(screen_contains(s, "ERROR : can't open file READ_SCORES"));
 }
 
+// A score file no program could have written starts no tutorial and is left
+// as it is.
+TEST_F(Vortutor, ADamagedScoreFileIsRefusedAndLeftAlone)
+{
+    const std::string damaged[] = {noise(300, 9), "Ann Lee\n2100\n2100\n5\n99\n7" + std::string(39, '0'),
+                                   "Ann Lee\n2100\n2100\n5\n9"};
+    for (const std::string &bytes : damaged) {
+        write_bytes(dir + "/ss_vor.dat", bytes);
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(ends_with(FAILED));
+        EXPECT_TRUE(screen_contains(s, "ERROR : I/O error READ_SCORES")) << screen_dump(s);
+        EXPECT_EQ(read_bytes(dir + "/ss_vor.dat"), bytes);
+        stop_session(s);
+    }
+}
+
 bool picture_has(const frame &f, int row, int col, const std::string &text)
 {
     return picture_words_shown(f, row, col, text);
