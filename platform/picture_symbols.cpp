@@ -343,6 +343,10 @@ void chafa_cells(const unsigned char *pixels, int rows, int cols, symbol_cell *c
                 // black on a colour: the colour in front, in reverse video, so
                 // that it is the intense one
                 cell = {symbol, symbol_foreground[bg], 0, true};
+            } else if (bg == 3) {
+                // a colour on white: the white in front, in reverse video, so
+                // that the white stays white (as a background it is grey)
+                cell = {symbol, symbol_foreground[3], symbol_background[fg], true};
             } else {
                 cell = {symbol, symbol_foreground[fg], symbol_background[bg], false};
             }

@@ -593,15 +593,22 @@ TEST(PictureSymbols, BlocksComeOutAsTheirShapesInTheirColours)
     p.box(24, 0, 2, 4, 0);
     p.box(28, 0, 4, 8, 2);   // cell 7: magenta with a white bottom right quarter
     p.box(30, 4, 2, 4, 3);
+    p.box(36, 0, 4, 4, 3);   // cell 9: white over magenta
+    p.box(36, 4, 4, 4, 2);
+    p.box(40, 0, 2, 8, 1);   // cell 10: cyan beside white
+    p.box(42, 0, 2, 8, 3);
     symbol_screen s(p);
     const look want[] = {
         {U'\u2588', 1, 0}, {U'\u2580', 2, 0}, {U'\u2584', 1, 0}, {U'\u258C', 3, 0}, {U'\u2590', 1, 0},
-        {U'\u2580', 1, 2}, {U'\u259F', 1, 0}, {U'\u259B', 2, 3}, {U' ', 0, 0},
+        {U'\u2580', 1, 2}, {U'\u259F', 1, 0}, {U'\u259B', 2, 3}, {U' ', 0, 0}, {U'\u2580', 3, 2},
+        {U'\u258C', 1, 3},
     };
-    for (int col = 0; col < 9; col++) {
+    for (int col = 0; col < 11; col++) {
         look got = look_of(s.at(0, col));
         EXPECT_TRUE(same_picture(got, want[col]))
             << "cell " << col << ": U+" << std::hex << got.ch << std::dec << " ink " << got.ink << " paper " << got.paper;
+        // white is always the intense white, never the grey of a background
+        EXPECT_NE(s.at(0, col).bg, 7) << "cell " << col;
     }
 }
 
