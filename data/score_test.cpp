@@ -218,7 +218,7 @@ TEST_F(ScoreFile, AFileTheProgramsCouldNotHaveWrittenIsRefused)
     } cases[] = {
         {"a name of 23 characters", std::string(23, 'N') + "\n2100\n2100\n0\n99\n" + codes},
         {"a name line without its line end", "Ann Lee"},
-        {"a zero byte in the name", std::string("Ann\0Lee\n2100\n2100\n0\n99\n", 26) + codes},
+        {"a zero byte in the name", std::string("Ann\0Lee\n2100\n2100\n0\n99\n", 23) + codes},
         {"letters for the time", "ab\nxx\n2100\n0\n99\n" + codes},
         {"a negative time", "ab\n-001\n-001\n1\n99\n" + codes},
         {"more time than the test has", "ab\n2101\n2101\n1\n99\n" + codes},
