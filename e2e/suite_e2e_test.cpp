@@ -308,7 +308,9 @@ TEST_P(SmallTerminal, AsksToGrowWaitsWithTheNoticeAndStartsOnceLargeEnough)
     EXPECT_TRUE(screen_contains(s, std::string("This one is ") + c.size)) << screen_dump(s);
     EXPECT_FALSE(s.alternate_screen) << "the notice stands on the normal screen";
     EXPECT_EQ(size_requests(), std::vector<std::string>{c.request}) << "asked once to grow";
-    send_text(s, "x");  // typed at the notice: neither echoed nor taken for the title screen
+    send_text(s, "q");  // typed at the notice: neither echoed nor taken for the title screen
+    ASSERT_TRUE(wait_quiet(s, NOTHING_MORE_MS));
+    EXPECT_FALSE(screen_contains(s, "q")) << screen_dump(s);
     resize_session(s, 24, 79);  // not yet large enough: the notice tells the new size
     ASSERT_TRUE(shows("This one is 79 x 24"));
     EXPECT_TRUE(screen_contains(s, ENLARGE)) << screen_dump(s);
