@@ -269,7 +269,8 @@ picture_figures graph_twice(const subject &test, std::string *error, bool termin
             if (image)
                 return t.output.find("m=0;", from) != std::string::npos ||  // kitty's last chunk
                        t.output.find("\033\\\033[", from) != std::string::npos;  // a sixel image's end, the cursor back
-            return screen_contains(t, "<SPACE BAR> CONTINUE") || screen_contains(t, "< S P A C E   B A R >");
+            // its words each over the span it covers in the picture: apart in a wide one
+            return screen_contains(t, "CONTINUE") || screen_contains(t, "C O N T I N U E");
         };
         *figure = frame_done(s, shown, t0, error);
         if (*figure < 0) return out;
