@@ -225,9 +225,10 @@ const char *const cell_diagram_words[CELL_DIAGRAMS] = {
     "STEM -> G and STEM -> L",  // Scientist 1: one stem cell makes both
     "L -> STEM",                // the wrong way round
     "STEM -> RBC",              // neither G nor L
-    // Scientist 2: a myeloid stem cell makes G and cannot make L, which comes
-    // from a lymphoid stem cell of its own
-    "STEM1 -> G, the arrow from STEM1 to L crossed by an X, and STEM2 -> L",
+    // Scientist 2: a myeloid stem cell makes G and cannot make L; a lymphoid
+    // stem cell of its own makes L and cannot make G
+    "STEM1 -> G, the arrow from STEM1 to L crossed by an X, STEM2 -> L, and the arrow from STEM2 to G crossed by an "
+    "X",
 };
 
 const graph_label cell_figure_labels[CELL_FIGURE_LABELS] = {
@@ -598,13 +599,15 @@ void draw_flight_panels(picture &p, const rocket_model &m, double span)
             if (minute != 5) draw_line(p, x, y0 - 2, x, y0 - 1, WHITE);
         }
         draw_line(p, x_burn, rounded(flight_y(1.04, 1)), x_burn, y0 - 5, MAGENTA, 1, 1, 1, 2);
-        // The scale: ticks at the full and the half value, their numbers right
-        // up against the axis (the panel's unit is in the passage).
-        for (double part : {0.5, 1.0}) {
-            int y = rounded(flight_y(part, 1));
+        // The scale: a tick every eighth of the full value, so that values
+        // between the numbers can be read; the numbers at the half and the full
+        // value, right up against the axis (the panel's unit is in the passage).
+        for (int eighth = 1; eighth <= 8; eighth++) {
+            int y = rounded(flight_y(eighth / 8.0, 1));
             draw_line(p, x0 - 2, y, x0 - 1, y, WHITE);
+            if (eighth % 4) continue;
             char number[16];
-            snprintf(number, sizeof number, "%g", part * full[panel]);
+            snprintf(number, sizeof number, "%g", eighth / 8.0 * full[panel]);
             draw_text(p, x0 - 3 - 8 * static_cast<int>(strlen(number)), y - 3, number, WHITE);
         }
         curve(

@@ -158,9 +158,9 @@ double flight_y(double value, double full);
 // The top of a panel's vertical scale: the smallest of 1, 2, 4, 5 and 8 times a
 // power of ten that holds the largest value.
 double flight_scale(double largest);
-// Each panel's axes with a tick every minute, its scale (the full and the half
-// value, their numbers in the 8x8 font left of the axis), the end of the burn
-// dotted, and its curve.
+// Each panel's axes with a tick every minute, its scale (a tick every eighth of
+// the full value; the numbers of the full and the half value in the 8x8 font
+// left of the axis), the end of the burn dotted, and its curve.
 void draw_flight_panels(picture &p, const rocket_model &m, double span);
 
 // ---- figure 5: glucose yield against reaction time at three temperatures ---------

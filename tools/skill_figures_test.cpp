@@ -103,12 +103,15 @@ TEST(CellDiagrams, TheFigureLaysOutItsFourDiagrams)
     EXPECT_LT(d[2].cells[0].label_column, 20);
     // D, Scientist 2's view: one stem cell makes G (the left WBC) and not L (the
     // right one, its arrow crossed); a second stem cell, at the figure's own
-    // label under the first, makes L.
+    // label under the first, makes L and not G.
     ASSERT_EQ(d[3].cells.size(), 4u);
-    ASSERT_EQ(d[3].arrows.size(), 3u);
+    ASSERT_EQ(d[3].arrows.size(), 4u);
     EXPECT_FALSE(d[3].arrows[0].crossed);
     EXPECT_TRUE(d[3].arrows[1].crossed);
     EXPECT_FALSE(d[3].arrows[2].crossed);
+    EXPECT_TRUE(d[3].arrows[3].crossed);
+    EXPECT_EQ(d[3].arrows[3].from, d[3].arrows[2].from);
+    EXPECT_EQ(d[3].arrows[3].to, d[3].arrows[0].to);
     const blood_cell &l = d[3].cells[static_cast<size_t>(d[3].arrows[1].to)];
     EXPECT_EQ(l.kind, LYMPHOCYTE);
     EXPECT_EQ(l.label_column, 33);
@@ -200,7 +203,9 @@ TEST(CellDiagrams, CellsStandAtTheirLabelsAndClearOfEveryLabel)
         return n;
     };
     EXPECT_GT(magenta_between(d[3].cells[0], d[3].cells[2]), 0);
+    EXPECT_GT(magenta_between(d[3].cells[3], d[3].cells[1]), 0);
     EXPECT_EQ(magenta_between(d[3].cells[0], d[3].cells[1]), 0);
+    EXPECT_EQ(magenta_between(d[3].cells[3], d[3].cells[2]), 0);
 }
 
 // ---- figure 2: iodine-131 ---------------------------------------------------------
@@ -507,6 +512,13 @@ TEST(Rocket, PanelsMeetTheirLabels)
             for (int yy = y - 3; yy <= y + 3; yy++)
                 for (int x = x0 - 27; x < x0 - 2; x++) drawn += get_pixel(p, x, yy) == WHITE;
             EXPECT_GT(drawn, 4) << "panel " << panel << " at " << part;
+        }
+        // and a tick every eighth of its scale, so that values between the
+        // numbers can be read
+        for (int eighth = 1; eighth <= 8; eighth++) {
+            int y = static_cast<int>(std::lround(flight_y(eighth / 8.0, 1)));
+            EXPECT_EQ(get_pixel(p, x0 - 2, y), WHITE) << "panel " << panel << " eighth " << eighth;
+            EXPECT_EQ(get_pixel(p, x0 - 2, y - 4), 0) << "panel " << panel << " eighth " << eighth;
         }
     }
 }
