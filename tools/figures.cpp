@@ -337,7 +337,9 @@ void draw_spectra(picture &p, const std::vector<star_curve> &stars)
         int y = rounded(intensity_y(level));
         draw_line(p, left - 4, y, left - 1, y, WHITE);
     }
-    for (int w : {4000, 5000, 6000, 7000, 8000, 9000, 10000, 15000, 20000}) {
+    // A short tick every 1000 angstroms, so that a wavelength between two
+    // labels (12000, say) can be read off without guessing the spacing.
+    for (int w = 4000; w <= 20000; w += 1000) {
         bool labelled = w == 5000 || w == 7000 || w == 10000 || w == 15000;
         int x = rounded(spectrum_x(w));
         draw_line(p, x, base + 1, x, base + (labelled ? 4 : 2), WHITE);
