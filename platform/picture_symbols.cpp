@@ -403,7 +403,9 @@ symbol_cell mosaic_cell(const unsigned char *pixels, int width, int x0, int y0, 
 // they are not. A dot has nothing lit beside it, above or below it; lit
 // corners are a field of dots (a checkerboard) unless they are the two ends
 // of one diagonal, or one alone: those are a thin slanting line.
-int dots_colour(const unsigned char *cga, int rows, int cols, int row, int col)
+// along: where the dots lie on one pixel row, or one pixel column, of the
+// picture (a dotted line): '-' or '|'; else 0.
+int dots_colour(const unsigned char *cga, int rows, int cols, int row, int col, char *along = nullptr)
 {
     auto lit = [&](int x, int y) { return x >= 0 && y >= 0 && x < PICTURE_WIDTH && y < PICTURE_HEIGHT && cga_pixel(cga, x, y); };
     auto dot = [&](int x, int y) {
@@ -413,6 +415,7 @@ int dots_colour(const unsigned char *cga, int rows, int cols, int row, int col)
         return corners == 0 || (corners >= 2 && !(corners == 2 && ((nw && se) || (ne && sw))));
     };
     int count[4] = {0, 0, 0, 0};
+    int left = PICTURE_WIDTH, right = -1, top = PICTURE_HEIGHT, bottom = -1;
     // the picture pixels the cell's 8x8 are scaled from
     int x0 = col * PICTURE_WIDTH / cols, x1 = ((col + 1) * 8 - 1) * PICTURE_WIDTH / (cols * 8) + 1;
     int y0 = row * PICTURE_HEIGHT / rows, y1 = ((row + 1) * 8 - 1) * PICTURE_HEIGHT / (rows * 8) + 1;
@@ -422,20 +425,37 @@ int dots_colour(const unsigned char *cga, int rows, int cols, int row, int col)
             if (!c) continue;
             count[c]++;
             if (!dot(x, y)) return 0;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
         }
     int colour = 1;
     for (int c = 2; c < 4; c++)
         if (count[c] > count[colour]) colour = c;
+    if (along) {
+        // one dot alone: the line it is part of runs to the next dot, two or
+        // three pixels on
+        auto next = [&](int dx, int dy) {
+            for (int k = 2; k <= 3; k++)
+                if (lit(left + k * dx, top + k * dy) || lit(left - k * dx, top - k * dy)) return true;
+            return false;
+        };
+        bool one_row = top == bottom, one_column = left == right;
+        if (one_row && one_column) one_row = next(1, 0), one_column = !one_row && next(0, 1);
+        *along = one_row ? '-' : one_column ? '|' : 0;
+    }
     return count[colour] ? colour : 0;
 }
 
-// In blocks, a cell of dots alone is a light shade in their colour, where the
-// symbol library would merge them into a solid line or area.
+// In blocks, a cell of dots alone, where the symbol library would merge them
+// into a solid line or area, is a dashed line where they lie along one (a
+// row of the picture, or a column), else a light shade, in their colour.
 void shade_dots(const unsigned char *cga, int rows, int cols, symbol_cell *cells)
 {
     for (int row = 0; row < rows; row++)
-        for (int col = 0; col < cols; col++)
-            if (int c = dots_colour(cga, rows, cols, row, col)) cells[row * cols + col] = {U'\u2591', symbol_foreground[c], 0, false};
+        for (int col = 0; col < cols; col++) {
+            char along = 0;
+            if (int c = dots_colour(cga, rows, cols, row, col, &along))
+                cells[row * cols + col] = {along == '-' ? U'\u2504' : along == '|' ? U'\u2506' : U'\u2591', symbol_foreground[c], 0, false};
+        }
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ int find_picture_text(const unsigned char *cga, picture_text *runs, int max);
 // solid area is drawn solid and dots stay apart from it: a cell the picture
 // fills is a full cell of its colour; a cell of dots alone (lit pixels with
 // nothing lit beside, above or below them, as in a dotted line or a field of
-// dots) is a light shade in blocks, and in braille lights every other dot only.
+// dots) is a dashed line (where they stand in one row or column) or a light
+// shade in blocks, and in braille lights every other dot only.
 void picture_symbols(const unsigned char *cga, const unsigned char *grid, const unsigned char *starts, symbol_set set,
                      int rows, int cols, symbol_cell *cells /* rows * cols */);
 

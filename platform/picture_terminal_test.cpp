@@ -416,7 +416,8 @@ TEST(PictureSymbols, DotsStayApartFromSolidAreasAndLines)
             inside(40, 80, 40, 100, [](const symbol_cell &c, const std::string &at) {
                 EXPECT_TRUE(c.ch == U' ' && c.reverse && c.fg == 11) << at;
             });
-            // dots: never a whole cell; in blocks a light shade
+            // dots: never a whole cell; in blocks a light shade, or dashes
+            // where the dots of a cell stand in one row or one column
             int inked = 0;
             inside(120, 160, 40, 100, [&](const symbol_cell &c, const std::string &at) {
                 EXPECT_FALSE(c.reverse) << at;
@@ -424,7 +425,7 @@ TEST(PictureSymbols, DotsStayApartFromSolidAreasAndLines)
                 inked++;
                 EXPECT_EQ(c.fg, 13) << at;
                 if (set == symbol_set::blocks) {
-                    EXPECT_EQ(c.ch, U'\u2591') << at;
+                    EXPECT_TRUE(c.ch == U'\u2591' || c.ch == U'\u2504' || c.ch == U'\u2506') << at;
                 } else {
                     EXPECT_NE(c.ch, U'\u28FF') << at;  // gaps between the dots
                 }
@@ -471,10 +472,10 @@ TEST(PictureSymbols, DotsStayApartFromSolidAreasAndLines)
                 const symbol_cell &d = cells[static_cast<size_t>(150 * rows / 200 * cols + col)];
                 const symbol_cell &l = cells[static_cast<size_t>(170 * rows / 200 * cols + col)];
                 if (d.ch != U' ') {
-                    EXPECT_EQ(d.ch, U'\u2591') << name << " column " << col;
+                    EXPECT_EQ(d.ch, U'\u2504') << name << " column " << col;  // a dashed line
                 }
-                dotted += d.ch == U'\u2591';
-                EXPECT_NE(l.ch, U'\u2591') << name << " column " << col;
+                dotted += d.ch == U'\u2504';
+                EXPECT_TRUE(l.ch != U'\u2591' && l.ch != U'\u2504') << name << " column " << col;
                 solid += l.ch != U' ';
             }
             EXPECT_GT(dotted, 0) << name;
