@@ -248,8 +248,9 @@ TEST_F(Launcher, TheWorkspaceIsNamedEitherWay)
 
 // What stands in the score file's place: a first start (nothing, or an empty
 // file) gets a fresh one, made as a new file; a student's file stays, through
-// a link too; anything else is named in one line and nothing starts, and no
-// link is followed to make a file.
+// a link too; a damaged one is named with what is wrong and kept; anything
+// else is named in one line and nothing starts, and no link is followed to
+// make a file.
 TEST_F(Launcher, AFreshScoreFileIsMadeOnlyWhereThereIsNone)
 {
     const std::string kept = "Priya Raman\n1500\n1500\n1\n99\n" + std::string(40, '1');
@@ -282,6 +283,9 @@ TEST_F(Launcher, AFreshScoreFileIsMadeOnlyWhereThereIsNone)
          " is not a score file (a folder, a FIFO or a device has its name): move it away and start again"},
         {"a folder", [](const std::string &p) { fs::create_directory(p); }, false, "",
          " is not a score file (a folder, a FIFO or a device has its name): move it away and start again"},
+        // cut short by a failing disk: named with what is wrong, and kept
+        {"a damaged file", [&](const std::string &p) { write_bytes(p, kept.substr(0, 20)); }, false,
+         kept.substr(0, 20), " is damaged: "},
     };
     for (const auto &c : cases) {
         fs::remove_all(workspace());
@@ -302,6 +306,7 @@ TEST_F(Launcher, AFreshScoreFileIsMadeOnlyWhereThereIsNone)
             EXPECT_EQ(read_bytes(score_file), c.scores) << c.name;
         } else {
             EXPECT_EQ(top_text(s, 3).find("vorscience: " + score_file + c.message), 0u) << c.name << screen_dump(s);
+            if (!c.scores.empty()) EXPECT_EQ(read_bytes(score_file), c.scores) << c.name << ": not kept as it was";
             EXPECT_FALSE(fs::exists(dir + "/nothing.dat")) << c.name << ": a link was followed";
             if (fs::exists(elsewhere)) {
                 EXPECT_EQ(read_bytes(elsewhere), "") << c.name << ": a link was followed";

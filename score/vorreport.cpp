@@ -122,38 +122,6 @@ void say(const std::string &what) { fprintf(stderr, "%s: %s\n", PROGRAM, what.c_
     exit(2);
 }
 
-// The score file of a workspace's first start, made in the current folder
-// when there is none or it is empty: a new regular file (written whole beside
-// it and renamed into place, as the programs write it), never through a link
-// and never by opening what is there. A score file, or a link to one, is the
-// student's and stays; anything else in its place is named, and 1 returned.
-int make_fresh_score_file()
-{
-    PROGRAM = "vorscience";
-    char here[4096];
-    std::string path = std::string(getcwd(here, sizeof here) ? here : ".") + "/" + SCORE_FILE_NAME;
-    struct stat st;
-    if (lstat(SCORE_FILE_NAME, &st) != 0) {
-        if (errno != ENOENT) {
-            say(path + " can't be looked at (" + strerror(errno) + ")");
-            return 1;
-        }
-    } else if (S_ISLNK(st.st_mode)) {
-        if (stat(SCORE_FILE_NAME, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) return 0;
-        say(path + " is a link to no score file: remove the link, or point it at one, and start again");
-        return 1;
-    } else if (!S_ISREG(st.st_mode)) {
-        say(path + " is not a score file (a folder, a FIFO or a device has its name): move it away and start again");
-        return 1;
-    } else if (st.st_size > 0) {
-        return 0;
-    }
-    reading = path;
-    fresh_scores(NEW_STUDENT_NAME);
-    write_scores();  // fatal_error below says what stopped it
-    return 0;
-}
-
 // The report's text to standard output, or to the printer with every line
 // ending in carriage return and line feed.
 void put(const std::string &text)
@@ -273,6 +241,46 @@ read_result read_workspace(int at, const std::string &folder, const std::string 
     read_score_stream(f, KEEP_ALL);
     fclose(f);
     return READ_WHOLE;
+}
+
+// The score file of a workspace's first start, made in the current folder
+// when there is none or it is empty: a new regular file (written whole beside
+// it and renamed into place, as the programs write it), never through a link
+// and never by opening what is there. A score file, or a link to one, is the
+// student's and stays; anything else in its place is named, and 1 returned.
+int make_fresh_score_file()
+{
+    PROGRAM = "vorscience";
+    char here[4096];
+    std::string folder = getcwd(here, sizeof here) ? here : ".";
+    std::string path = folder + "/" + SCORE_FILE_NAME;
+    struct stat st;
+    if (lstat(SCORE_FILE_NAME, &st) != 0) {
+        if (errno != ENOENT) {
+            say(path + " can't be looked at (" + strerror(errno) + ")");
+            return 1;
+        }
+        st.st_size = 0;  // none there: a fresh one is made
+    } else if (S_ISLNK(st.st_mode)) {
+        if (stat(SCORE_FILE_NAME, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+            say(path + " is a link to no score file: remove the link, or point it at one, and start again");
+            return 1;
+        }
+    } else if (!S_ISREG(st.st_mode)) {
+        say(path + " is not a score file (a folder, a FIFO or a device has its name): move it away and start again");
+        return 1;
+    }
+    if (st.st_size > 0) {
+        // a student's file stays as it is; one no program of the suite would
+        // read is named, with what is wrong, before the suite could refuse it
+        if (read_workspace(AT_FDCWD, ".", folder, false) == READ_WHOLE) return 0;
+        say("the suite can't start on it: move it away (it is kept as it is) to begin with a fresh score file");
+        return 1;
+    }
+    reading = path;
+    fresh_scores(NEW_STUDENT_NAME);
+    write_scores();  // fatal_error below says what stopped it
+    return 0;
 }
 
 void report_workspace(int at, const std::string &folder, const std::string &shown, bool in_class)
