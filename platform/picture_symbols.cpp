@@ -285,6 +285,30 @@ namespace {
 // leaves a seam in many fonts).
 symbol_cell full_cell(int c) { return c ? symbol_cell{U' ', symbol_foreground[c], 0, true} : symbol_cell{U' ', symbol_foreground[0], 0, false}; }
 
+// Which parts of a cell's 8x8 pixels hold lit pixels (two parts across and
+// part_rows down, numbered across the rows), and the colour most of them have.
+struct cell_parts {
+    unsigned parts;
+    int colour;      // 1-3; 1 when none is lit
+    int colour_lit;  // the pixels of that colour
+};
+cell_parts lit_parts(const unsigned char *pixels, int width, int x0, int y0, int part_rows)
+{
+    cell_parts p = {0, 1, 0};
+    int count[4] = {0, 0, 0, 0};
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++) {
+            int c = pixels[(y0 + y) * width + x0 + x];
+            if (!c) continue;
+            count[c]++;
+            p.parts |= 1u << ((y * part_rows / 8) * 2 + x / 4);
+        }
+    for (int c = 2; c < 4; c++)
+        if (count[c] > count[p.colour]) p.colour = c;
+    p.colour_lit = count[p.colour];
+    return p;
+}
+
 // A cell the symbol library leaves blank though its pixels hold a thin line
 // or a speck: the quarters of the cell that hold lit pixels, in the colour
 // most of them have, so that no line breaks off.
@@ -293,18 +317,9 @@ symbol_cell quadrant_cell(const unsigned char *pixels, int width, int x0, int y0
     static const char32_t quarters[16] = {U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C',
                                           U'\u259E', U'\u259B', U'\u2597', U'\u259A', U'\u2590', U'\u259C',
                                           U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
-    unsigned mask = 0;
-    int count[4] = {0, 0, 0, 0};
-    for (int y = 0; y < 8; y++)
-        for (int x = 0; x < 8; x++) {
-            int c = pixels[(y0 + y) * width + x0 + x];
-            if (!c) continue;
-            count[c]++;
-            mask |= 1u << ((y / 4) * 2 + x / 4);
-        }
-    int colour = 1;
-    for (int c = 2; c < 4; c++)
-        if (count[c] > count[colour]) colour = c;
+    cell_parts p = lit_parts(pixels, width, x0, y0, 2);
+    unsigned mask = p.parts;
+    int colour = p.colour;
     if (mask == 15) return full_cell(colour);
     return {quarters[mask], symbol_foreground[mask ? colour : 0], 0, false};
 }
@@ -362,25 +377,16 @@ void chafa_cells(const unsigned char *pixels, int rows, int cols, symbol_cell *c
 symbol_cell mosaic_cell(const unsigned char *pixels, int width, int x0, int y0, symbol_set set, bool dotted)
 {
     const int part_rows = set == symbol_set::braille ? 4 : 3;
-    unsigned parts = 0;
-    int count[4] = {0, 0, 0, 0};
-    for (int y = 0; y < 8; y++)
-        for (int x = 0; x < 8; x++) {
-            int c = pixels[(y0 + y) * width + x0 + x];
-            if (!c) continue;
-            count[c]++;
-            parts |= 1u << ((y * part_rows / 8) * 2 + x / 4);
-        }
-    int colour = 1;
-    for (int c = 2; c < 4; c++)
-        if (count[c] > count[colour]) colour = c;
+    cell_parts p = lit_parts(pixels, width, x0, y0, part_rows);
+    unsigned parts = p.parts;
+    int colour = p.colour;
     if (!parts) return {U' ', symbol_foreground[0], 0, false};
     if (dotted) {
         unsigned even = 0;
         for (int i = 0; i < 2 * part_rows; i++)
             if ((i / 2 + i % 2) % 2 == 0) even |= 1u << i;
         parts = parts & even ? parts & even : parts & ~even;
-    } else if (count[colour] == 64) {
+    } else if (p.colour_lit == 64) {
         return full_cell(colour);  // solid: no dots
     }
     char32_t ch;
