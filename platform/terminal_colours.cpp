@@ -12,6 +12,9 @@ bool mono_adapter = false;
 namespace {
 
 bool bright_pairs = false;  // 16 foreground colours; else bright through bold
+// The colour pairs curses has been given: a screen uses a handful of the 128,
+// and making all of them costs the start more than drawing the first frame.
+bool pair_made[1 + 8 * 16];
 
 // CGA colour number -> curses colour number
 const short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
@@ -40,12 +43,7 @@ void set_up_colours()
         *colour_reset = 0;
     if (getenv("NO_COLOR") && *getenv("NO_COLOR")) return;
     bright_pairs = COLORS >= 16 && COLOR_PAIRS > 128;
-    int fgs = bright_pairs ? 16 : 8;
-    for (int bg = 0; bg < 8; bg++)
-        for (int fg = 0; fg < fgs; fg++) {
-            short f = static_cast<short>(curses_colour[fg & 7] + (fg & 8 ? 8 : 0));
-            init_pair(static_cast<short>(1 + bg * fgs + fg), f, curses_colour[bg]);
-        }
+    memset(pair_made, 0, sizeof pair_made);  // each made when first used (cell_style)
     colours_shown = true;
 }
 
@@ -55,11 +53,12 @@ void cell_style(unsigned char attribute, attr_t *attrs, short *pair, bool *invis
     *attrs = attribute & 0x80 ? A_BLINK : A_NORMAL;
     *invisible = false;
     if (colours_shown && !mono_adapter) {
-        if (bright_pairs) {
-            *pair = static_cast<short>(1 + bg * 16 + fg);
-        } else {
-            *pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-            if (fg & 8) *attrs |= A_BOLD;
+        int shown_fg = bright_pairs ? fg : fg & 7;
+        *pair = static_cast<short>(1 + bg * (bright_pairs ? 16 : 8) + shown_fg);
+        if (!bright_pairs && (fg & 8)) *attrs |= A_BOLD;
+        if (!pair_made[*pair]) {
+            init_pair(*pair, static_cast<short>(curses_colour[shown_fg & 7] + (shown_fg & 8 ? 8 : 0)), curses_colour[bg]);
+            pair_made[*pair] = true;
         }
         return;
     }

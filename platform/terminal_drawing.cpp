@@ -75,10 +75,20 @@ void show_text_page()
 {
     place_text_screen();
     const unsigned char *page = current_text_page();
+    // each run of changed cells of a row goes to curses in one call, which
+    // neither moves its cursor nor scrolls at the last cell
+    cchar_t run[SCREEN_COLS];
     for (int row = 0; row < SCREEN_ROWS; row++) {
-        for (int col = 0; col < SCREEN_COLS; col++) {
-            int i = cell_offset(row, col);
-            if (shown_valid && shown[i] == page[i] && shown[i + 1] == page[i + 1]) continue;
+        int run_from = 0, run_length = 0;
+        for (int col = 0; col <= SCREEN_COLS; col++) {
+            int i = cell_offset(row, col < SCREEN_COLS ? col : 0);
+            bool same = col == SCREEN_COLS || (shown_valid && shown[i] == page[i] && shown[i + 1] == page[i + 1]);
+            if (same) {
+                if (run_length) mvadd_wchnstr(text_area.row + row, text_area.col + run_from, run, run_length);
+                run_length = 0;
+                continue;
+            }
+            if (!run_length) run_from = col;
             shown[i] = page[i];
             shown[i + 1] = page[i + 1];
             attr_t attrs;
@@ -86,9 +96,7 @@ void show_text_page()
             bool invisible;
             cell_style(page[i + 1], &attrs, &pair, &invisible);
             wchar_t wc[2] = {static_cast<wchar_t>(invisible ? U' ' : cp437_to_unicode[page[i]]), 0};
-            cchar_t cc;
-            setcchar(&cc, wc, attrs, pair, nullptr);
-            put_cell(text_area.row + row, text_area.col + col, &cc);
+            setcchar(&run[run_length++], wc, attrs, pair, nullptr);
         }
     }
     shown_valid = true;
