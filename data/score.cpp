@@ -193,13 +193,19 @@ bool number_line(const std::string &bytes, size_t *at, long *value)
 
 }  // namespace
 
+bool first_line_fits(const std::string &bytes, size_t most, size_t *end)
+{
+    *end = bytes.find('\n');
+    if (*end == std::string::npos) return false;
+    size_t length = *end > 0 && bytes[*end - 1] == '\r' ? *end - 1 : *end;
+    return length <= most;
+}
+
 std::string score_file_damage(const std::string &bytes)
 {
     char why[112];
-    size_t name_end = bytes.find('\n');
-    size_t name_length = name_end == std::string::npos ? bytes.size() : name_end;
-    if (name_length > 0 && bytes[name_length - 1] == '\r') name_length--;
-    if (name_end == std::string::npos || name_length > SCORE_NAME_CHARS)
+    size_t name_end;
+    if (!first_line_fits(bytes, SCORE_NAME_CHARS, &name_end))
         return "its first line, the name, has no line end within " + std::to_string(SCORE_NAME_CHARS) + " characters";
     if (bytes.find('\0') < name_end) return "its name holds a zero byte";
     const char *const lines[4] = {"time left", "time left", "session status", "spare number"};

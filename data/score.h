@@ -63,6 +63,9 @@ void read_score_stream(FILE *f, int keep);
 // never write. Fewer than 40 codes, and a line end after them, are sound.
 // "" when nothing does.
 std::string score_file_damage(const std::string &bytes);
+// Whether bytes begin with a line of at most most characters (a CR before its
+// line end not counted) that has its line end; *end is where that line end is.
+bool first_line_fits(const std::string &bytes, size_t most, size_t *end);
 // The most a score file can hold that the reader takes: the name line, four
 // numbers with the blanks and line ends around them, the 40 codes and a line
 // end an editor may add. Nothing past it is read, so no file can keep the

@@ -48,10 +48,8 @@ std::string key_file_damage(const std::string &bytes)
 {
     char why[112];
     // line 1 as the reader takes it: at most 23 characters with its line end
-    size_t line_end = bytes.find('\n');
-    size_t first = line_end == std::string::npos ? bytes.size() : line_end;
-    if (first > 0 && bytes[first - 1] == '\r') first--;
-    if (line_end == std::string::npos || first >= KEY_FIRST_LINE)
+    size_t line_end;
+    if (!first_line_fits(bytes, KEY_FIRST_LINE - 1, &line_end))
         return "its first line has no line end within " + std::to_string(KEY_FIRST_LINE - 1) + " characters";
     std::string digits = bytes.substr(line_end + 1, KEY_ENTRIES);
     for (size_t i = 0; i < digits.size(); i++) {
