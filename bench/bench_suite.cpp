@@ -520,15 +520,17 @@ void picture_tables(const std::function<std::string(const char *)> &program, int
 int main(int argc, char **argv)
 {
     int runs = 11;
-    bool pictures_only = false;
+    bool pictures_only = false, text_only = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc) {
             runs = std::max(1, atoi(argv[++i]));
         } else if (a == "--pictures") {
             pictures_only = true;
+        } else if (a == "--text") {
+            text_only = true;
         } else {
-            fprintf(stderr, "usage: %s [--runs N] [--pictures]\n", argv[0]);
+            fprintf(stderr, "usage: %s [--runs N] [--pictures | --text]\n", argv[0]);
             return 2;
         }
     }
@@ -694,6 +696,7 @@ int main(int argc, char **argv)
         row("write calls, a page forward", "%.0f", median(ours[2]), median(theirs[2]));
         row("write calls, a page back", "%.0f", median(ours[3]), median(theirs[3]));
     }
+    if (text_only) return 0;
 
     // Peak memory of every program in normal use.
     const std::vector<use_case> uses = {

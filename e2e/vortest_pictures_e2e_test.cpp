@@ -53,6 +53,13 @@ TEST_P(Graph, F9ShowsThePictureWithItsLabelsAndSpaceBringsBackTheQuestion)
     for (const label &l : c.labels) EXPECT_TRUE(picture_has(g, l)) << "\"" << l.text << "\"\n" << frame_dump(g);
     EXPECT_TRUE(picture_has(g, {23, 0, "          <SPACE BAR> CONTINUE"})) << frame_dump(g);
     EXPECT_FALSE(frame_find(g, "QUESTION: ", nullptr, nullptr)) << "the text screen is gone\n" << frame_dump(g);
+    // beside the picture too, where its 4:3 area leaves the window's columns
+    auto beside_blank = [](const frame &p) {
+        for (int row = 0; row < p.rows; row++)
+            if (frame_text(p, row, 0, 5) != "     " || frame_text(p, row, p.cols - 5, 5) != "     ") return false;
+        return true;
+    };
+    EXPECT_TRUE(beside_blank(g)) << frame_dump(g);
 
     act({ESC, ENTER, typed("a"), F3, F9, F8, UP, HOME, END});
     EXPECT_TRUE(is_running(s));
@@ -63,6 +70,12 @@ TEST_P(Graph, F9ShowsThePictureWithItsLabelsAndSpaceBringsBackTheQuestion)
     ASSERT_TRUE(question(c.question, 2));
     ASSERT_TRUE(clock_shows(2000)) << "the clock went on";
     EXPECT_TRUE(same_screen(was, capture(s), {{CLOCK_ROW, CLOCK_COL, CLOCK_WIDTH}}));
+    // and the second time it is shown, when it is drawn as it was
+    act({F9});
+    ASSERT_TRUE(settled(picture_shown, "the picture again"));
+    EXPECT_TRUE(beside_blank(capture(s))) << frame_dump(capture(s));
+    act({SPACE});
+    ASSERT_TRUE(question(c.question, 2));
     act({c.answer});
     ASSERT_TRUE(question(c.question + 1, 0));
     act({ESC});

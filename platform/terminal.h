@@ -1,14 +1,10 @@
-// What the parts of the terminal backend share: the curses screen in use, how
-// pictures are shown, what the drawing knows of the screen, and the keys.
+// What the parts of the terminal backend share: the session, how pictures
+// are shown, what goes to the terminal, what the drawing knows of the screen,
+// and the keys.
 #pragma once
 
 #include "key_decode.h"
 #include "picture_terminal.h"
-
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#include <ncursesw/curses.h>
 
 #include <cstdint>
 #include <string>
@@ -16,7 +12,7 @@
 namespace terminal {
 
 // ---- the session (terminal_session.cpp) ----
-extern SCREEN *screen;  // null before start and after end
+extern bool in_session;  // the terminal is ours: between start and end
 extern picture_presentation pictures;  // how pictures are shown here
 // What a terminal too small is shown: at the start (with its size) and while
 // the suite runs.
@@ -30,9 +26,32 @@ bool get_ready_for_pictures();
 void take_answer(const std::string &answer);
 extern bool answer_pending;  // the terminal was asked and has not answered yet
 
+// ---- output (terminal_output.cpp) ----
+extern int window_rows, window_cols;  // the terminal's size
+// A capability of the terminal's description as the terminal is to get it:
+// without the $<n> padding marks, which only tputs understands. Empty for one
+// the terminal lacks.
+std::string cap_bytes(const char *cap);
+// Everything below is gathered and goes to the terminal at output_flush, in
+// one write. The looks are those of terminal_colours.h.
+void output_begin();   // the description is read: the strings for moves and clearing
+void output_forget();  // the terminal's state is not known (another program wrote to it)
+void output_cap(const char *cap);
+void output_bytes(const std::string &bytes);  // bytes that leave the cursor somewhere not known
+void output_cell(int row, int col, char32_t ch, int look);
+void output_text(int row, int col, const char *text);  // in the terminal's own colours
+void output_look(int look);
+void output_move(int row, int col);
+void output_clear();  // every cell blank in the terminal's own colours
+void output_cursor(bool visible);
+void output_flush();
+
 // ---- drawing (terminal_drawing.cpp) ----
 extern bool too_small;    // the notice asks for a larger terminal
 extern bool shown_valid;  // the terminal shows the text page last drawn
+// The terminal's cells are not known (a change of size, another program's
+// output): the next update clears the screen and draws every cell.
+void repaint_all();
 void present();
 // Takes a kitty image off the terminal, when one is shown.
 void take_image_off();

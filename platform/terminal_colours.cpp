@@ -1,5 +1,6 @@
 // The terminal's colours: see terminal_colours.h.
 #include "terminal_colours.h"
+#include "terminal.h"
 
 #include <ncursesw/term.h>
 
@@ -11,66 +12,110 @@ bool mono_adapter = false;
 
 namespace {
 
-bool bright_pairs = false;  // 16 foreground colours; else bright through bold
-// The colour pairs curses has been given: a screen uses a handful of the 128,
-// and making all of them costs the start more than drawing the first frame.
-bool pair_made[1 + 8 * 16];
+bool bright_colours = false;  // 16 foreground colours; else bright through bold
+bool ansi_colours = true;     // setaf/setab; else the older setf/setb
 
-// CGA colour number -> curses colour number
-const short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// CGA colour number -> ANSI colour number (the older strings take the CGA's own)
+const int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+enum { BOLD = 1, UNDERLINE = 2, REVERSE = 4, BLINK = 8 };
+std::string flag_bytes[4];
+std::string normal_bytes;  // every attribute off, the terminal's own colours
+std::string foreground_bytes[16], background_bytes[8];
+
+struct look_parts {
+    unsigned flags;
+    int fg, bg;  // -1: the terminal's own
+};
+
+look_parts parts_of(int look)
+{
+    if (look == LOOK_NORMAL) return {0, -1, -1};
+    int attribute = look & 0xFF, fg = attribute & 15, bg = (attribute >> 4) & 7;
+    look_parts p = {attribute & 0x80 ? unsigned(BLINK) : 0u, -1, -1};
+    if (look & LOOK_REVERSE) p.flags |= REVERSE;
+    if (colours_shown && !mono_adapter) {
+        if (!bright_colours && (fg & 8)) {
+            p.flags |= BOLD;
+            fg &= 7;
+        }
+        p.fg = fg;
+        p.bg = bg;
+        return p;
+    }
+    // Shades of grey: light background is reverse video, bright foreground bold.
+    if (bg != 0 && (fg & 7) == 0) {
+        p.flags |= REVERSE;
+    } else if (fg != 0 || bg != 0) {
+        if (bg != 0) p.flags |= REVERSE;
+        if (fg & 8) p.flags |= BOLD;
+        if (mono_adapter && (fg & 7) == 1 && bg == 0) p.flags |= UNDERLINE;
+    }
+    return p;
+}
+
+const std::string &colour_bytes(bool foreground, int colour)
+{
+    std::string &made = foreground ? foreground_bytes[colour] : background_bytes[colour];
+    if (made.empty()) {
+        int number = ansi_colours ? ansi_colour[colour & 7] + (colour & 8) : colour;
+        const char *cap = ansi_colours ? (foreground ? set_a_foreground : set_a_background)
+                                       : (foreground ? set_foreground : set_background);
+        made = terminal::cap_bytes(tiparm(cap, number));
+    }
+    return made;
+}
+
+bool present_cap(const char *cap) { return cap && cap != reinterpret_cast<const char *>(-1) && *cap; }
 
 }  // namespace
 
-void set_up_colours()
+bool set_up_colours()
 {
     colours_shown = false;
-    if (!has_colors()) return;
-    start_color();
-    // Every cell of the PC's screen has a colour pair of its own, so curses'
-    // pair 0 is left as the terminal's default colours: curses then ends each
-    // update going back to the default colours and attributes, not to the
-    // colours of a white-on-black pair 0. With colours on, pair 0 is drawn
-    // only without attributes, where curses always sends the attribute reset
-    // (SGR 0), which resets the colours as well; the colour reset it sends
-    // just before (SGR 39;49) is then left out of the terminal's description.
-    use_default_colors();
-    char *colour_reset = tigetstr("op");
-    const char *attribute_reset = exit_attribute_mode;
-    if (colour_reset && colour_reset != reinterpret_cast<char *>(-1) && strcmp(colour_reset, "\033[39;49m") == 0 &&
-        attribute_reset && attribute_reset != reinterpret_cast<const char *>(-1) &&
-        (strstr(attribute_reset, "\033[m") || strstr(attribute_reset, "\033[0m")))
-        *colour_reset = 0;
-    if (getenv("NO_COLOR") && *getenv("NO_COLOR")) return;
-    bright_pairs = COLORS >= 16 && COLOR_PAIRS > 128;
-    memset(pair_made, 0, sizeof pair_made);  // each made when first used (cell_style)
+    for (std::string &s : foreground_bytes) s.clear();
+    for (std::string &s : background_bytes) s.clear();
+    flag_bytes[0] = terminal::cap_bytes(enter_bold_mode);
+    flag_bytes[1] = terminal::cap_bytes(enter_underline_mode);
+    flag_bytes[2] = terminal::cap_bytes(enter_reverse_mode);
+    flag_bytes[3] = terminal::cap_bytes(enter_blink_mode);
+    ansi_colours = present_cap(set_a_foreground) && present_cap(set_a_background);
+    bool has_colours = max_colors >= 8 && (ansi_colours || (present_cap(set_foreground) && present_cap(set_background)));
+    // Every attribute off: the reset, and where it leaves the colours as they
+    // are, the colours' reset after it.
+    normal_bytes = terminal::cap_bytes(exit_attribute_mode);
+    bool resets_colours = strstr(normal_bytes.c_str(), "\033[m") || strstr(normal_bytes.c_str(), "\033[0m");
+    if (has_colours && !resets_colours) normal_bytes += terminal::cap_bytes(orig_pair);
+    if (!has_colours) return false;
+    bright_colours = ansi_colours && max_colors >= 16;
+    if (getenv("NO_COLOR") && *getenv("NO_COLOR")) return true;
     colours_shown = true;
+    return true;
 }
 
-void cell_style(unsigned char attribute, attr_t *attrs, short *pair, bool *invisible)
+std::string look_change(int from, int to)
 {
-    int fg = attribute & 15, bg = (attribute >> 4) & 7;
-    *attrs = attribute & 0x80 ? A_BLINK : A_NORMAL;
-    *invisible = false;
-    if (colours_shown && !mono_adapter) {
-        int shown_fg = bright_pairs ? fg : fg & 7;
-        *pair = static_cast<short>(1 + bg * (bright_pairs ? 16 : 8) + shown_fg);
-        if (!bright_pairs && (fg & 8)) *attrs |= A_BOLD;
-        if (!pair_made[*pair]) {
-            init_pair(*pair, static_cast<short>(curses_colour[shown_fg & 7] + (shown_fg & 8 ? 8 : 0)), curses_colour[bg]);
-            pair_made[*pair] = true;
-        }
-        return;
-    }
-    // Shades of grey: light background is reverse video, bright foreground bold.
-    *pair = 0;
-    if (bg != 0 && (fg & 7) == 0) {
-        *attrs |= A_REVERSE;
-    } else if (fg == 0 && bg == 0) {
-        *invisible = true;
+    look_parts want = parts_of(to), have = {0, -1, -1};
+    std::string out;
+    if (from < 0) {
+        out = normal_bytes;
     } else {
-        if (bg != 0) *attrs |= A_REVERSE;
-        if (fg & 8) *attrs |= A_BOLD;
-        if (mono_adapter && (fg & 7) == 1 && bg == 0) *attrs |= A_UNDERLINE;
+        have = parts_of(from);
+        // an attribute or a colour to take off: everything off, then on again
+        if ((have.flags & ~want.flags) || (have.fg >= 0 && want.fg < 0) || (have.bg >= 0 && want.bg < 0)) {
+            out = normal_bytes;
+            have = {0, -1, -1};
+        }
     }
+    for (int f = 0; f < 4; f++)
+        if ((want.flags & ~have.flags) & (1u << f)) out += flag_bytes[f];
+    if (want.fg >= 0 && want.fg != have.fg) out += colour_bytes(true, want.fg);
+    if (want.bg >= 0 && want.bg != have.bg) out += colour_bytes(false, want.bg);
+    return out;
+}
+
+bool invisible_look(int look)
+{
+    if (look == LOOK_NORMAL || (colours_shown && !mono_adapter)) return false;
+    return (look & 0x7F) == 0;  // black on black
 }

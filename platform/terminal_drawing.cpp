@@ -1,9 +1,9 @@
-// The terminal's picture of the PC's screen, through ncursesw. Video memory
-// is shown cell by cell: the CP437 character as its Unicode equivalent, the
-// attribute as colours (or as bold, reverse and underline on a terminal without
-// colours). Only cells that changed since the last showing are handed to
-// curses, which in turn sends only what differs on the terminal. Mode 4 is
-// shown as symbols in the cells or as one image around them.
+// The terminal's picture of the PC's screen. Video memory is shown cell by
+// cell: the CP437 character as its Unicode equivalent, the attribute as
+// colours (or as bold, reverse and underline on a terminal without colours).
+// Only cells that changed since the last showing go to the terminal, all of
+// an update in one write. Mode 4 is shown as symbols in the cells or as one
+// image among them.
 #include "backend.h"
 #include "terminal.h"
 #include "cp437.h"
@@ -12,9 +12,6 @@
 #include "terminal_colours.h"
 #include "platform.h"
 
-#include <ncursesw/term.h>
-
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -34,6 +31,8 @@ namespace {
 unsigned char shown[TEXT_PAGE_BYTES];
 int shown_mode = -1;
 bool first_screen_shown = false;
+bool clear_first = true;     // the next update starts from a cleared screen
+bool window_blank = false;   // no cell has been drawn since the screen was cleared
 
 // Mode 4: what the terminal shows of the picture.
 unsigned char picture_cga[CGA_BYTES];  // the picture last drawn
@@ -41,22 +40,18 @@ unsigned char picture_grid[PICTURE_GRID_ROWS * PICTURE_GRID_COLS];
 unsigned char picture_starts[PICTURE_GRID_ROWS * PICTURE_GRID_COLS];
 bool picture_drawn = false;
 bool picture_image_shown = false;  // a sixel or kitty image is on the screen
+bool symbols_shown = false;        // the terminal shows the symbols last drawn
+
+void put_cell(int row, int col, char32_t ch, int look)
+{
+    output_cell(row, col, invisible_look(look) ? U' ' : ch, look);
+    window_blank = false;
+}
 
 void show_notice()
 {
-    erase();
-    mvaddstr(0, 0, enlarge_notice);
-    refresh();
-}
-
-// One cell to the terminal; the terminal's last cell needs insert, not add,
-// since adding there would scroll.
-void put_cell(int row, int col, const cchar_t *cc)
-{
-    if (row == LINES - 1 && col == COLS - 1)
-        mvins_wch(row, col, cc);
-    else
-        mvadd_wch(row, col, cc);
+    output_clear();
+    output_text(0, 0, enlarge_notice);
 }
 
 // Where the text screen stands: centred in the window. A move paints it
@@ -64,41 +59,36 @@ void put_cell(int row, int col, const cchar_t *cc)
 screen_area text_area = {0, 0, SCREEN_ROWS, SCREEN_COLS};
 void place_text_screen()
 {
-    screen_area a = text_screen_area(LINES, COLS);
+    screen_area a = text_screen_area(window_rows, window_cols);
     if (a.row == text_area.row && a.col == text_area.col) return;
     text_area = a;
-    erase();
+    repaint_all();
+}
+
+// The screen cleared when it was asked for, and what it showed forgotten.
+void clear_when_asked()
+{
+    if (!clear_first) return;
+    clear_first = false;
+    output_clear();
+    window_blank = true;
     shown_valid = false;
+    symbols_shown = false;
 }
 
 void show_text_page()
 {
     place_text_screen();
+    clear_when_asked();
     const unsigned char *page = current_text_page();
-    // each run of changed cells of a row goes to curses in one call, which
-    // neither moves its cursor nor scrolls at the last cell
-    cchar_t run[SCREEN_COLS];
-    for (int row = 0; row < SCREEN_ROWS; row++) {
-        int run_from = 0, run_length = 0;
-        for (int col = 0; col <= SCREEN_COLS; col++) {
-            int i = cell_offset(row, col < SCREEN_COLS ? col : 0);
-            bool same = col == SCREEN_COLS || (shown_valid && shown[i] == page[i] && shown[i + 1] == page[i + 1]);
-            if (same) {
-                if (run_length) mvadd_wchnstr(text_area.row + row, text_area.col + run_from, run, run_length);
-                run_length = 0;
-                continue;
-            }
-            if (!run_length) run_from = col;
+    for (int row = 0; row < SCREEN_ROWS; row++)
+        for (int col = 0; col < SCREEN_COLS; col++) {
+            int i = cell_offset(row, col);
+            if (shown_valid && shown[i] == page[i] && shown[i + 1] == page[i + 1]) continue;
             shown[i] = page[i];
             shown[i + 1] = page[i + 1];
-            attr_t attrs;
-            short pair;
-            bool invisible;
-            cell_style(page[i + 1], &attrs, &pair, &invisible);
-            wchar_t wc[2] = {static_cast<wchar_t>(invisible ? U' ' : cp437_to_unicode[page[i]]), 0};
-            setcchar(&run[run_length++], wc, attrs, pair, nullptr);
+            put_cell(text_area.row + row, text_area.col + col, cp437_to_unicode[page[i]], page[i + 1]);
         }
-    }
     shown_valid = true;
 }
 
@@ -121,7 +111,7 @@ screen_area current_picture_area()
 {
     int cell_width, cell_height;
     picture_cell_pixels(STDOUT_FILENO, &cell_width, &cell_height);
-    return picture_area(LINES, COLS, cell_width, cell_height);
+    return picture_area(window_rows, window_cols, cell_width, cell_height);
 }
 
 bool same_area(const screen_area &a, const screen_area &b)
@@ -140,65 +130,51 @@ const std::string &drawn_picture(int kind, int width, int height, const uint32_t
 
 static_assert(std::is_trivially_copyable<symbol_cell>::value, "symbol cells are kept as bytes");
 
-// Mode 4 as Unicode symbols in ordinary cells, through curses like the text page.
+// Mode 4 as Unicode symbols in ordinary cells: each cell that differs from
+// what the terminal shows goes to it.
 void show_picture_symbols(bool changed)
 {
-    static std::vector<symbol_cell> cells;
+    static std::vector<symbol_cell> cells;  // as the terminal shows them, once symbols_shown
     static screen_area drawn = {0, 0, 0, 0};
     static symbol_set set = symbols_from_environment(environ);
     screen_area area = current_picture_area();
-    if (!same_area(area, drawn)) {
-        erase();
-        changed = true;
-    }
-    if (changed) {
-        size_t count = static_cast<size_t>(area.rows) * static_cast<size_t>(area.cols);
-        int kind = static_cast<int>(picture_presentation::iterm) + 1 + static_cast<int>(set);
-        const std::string &bytes = drawn_picture(kind, area.cols, area.rows, cga_palette, [&] {
-            std::string out(count * sizeof(symbol_cell), '\0');
-            picture_symbols(picture_cga, picture_grid, picture_starts, set, area.rows, area.cols,
-                            reinterpret_cast<symbol_cell *>(out.data()));
-            return out;
-        });
-        cells.resize(count);
-        memcpy(cells.data(), bytes.data(), count * sizeof(symbol_cell));
-        drawn = area;
-    }
+    // the text screen goes, and a picture drawn elsewhere
+    if (shown_mode != 4 || !same_area(area, drawn)) repaint_all();
+    clear_when_asked();
+    if (!changed && symbols_shown) return;
+    size_t count = static_cast<size_t>(area.rows) * static_cast<size_t>(area.cols);
+    int kind = static_cast<int>(picture_presentation::iterm) + 1 + static_cast<int>(set);
+    const std::string &bytes = drawn_picture(kind, area.cols, area.rows, cga_palette, [&] {
+        std::string out(count * sizeof(symbol_cell), '\0');
+        picture_symbols(picture_cga, picture_grid, picture_starts, set, area.rows, area.cols,
+                        reinterpret_cast<symbol_cell *>(out.data()));
+        return out;
+    });
+    const symbol_cell *now = reinterpret_cast<const symbol_cell *>(bytes.data());
+    bool known = symbols_shown && same_area(area, drawn) && cells.size() == count;
+    cells.resize(count);
     for (int row = 0; row < area.rows; row++)
         for (int col = 0; col < area.cols; col++) {
-            const symbol_cell &c = cells[static_cast<size_t>(row * area.cols + col)];
-            attr_t attrs;
-            short pair;
-            bool invisible;
-            cell_style(static_cast<unsigned char>(c.bg << 4 | c.fg), &attrs, &pair, &invisible);
-            if (c.reverse) attrs |= A_REVERSE;
-            wchar_t wc[2] = {static_cast<wchar_t>(invisible ? U' ' : c.ch), 0};
-            cchar_t cc;
-            setcchar(&cc, wc, attrs, pair, nullptr);
-            put_cell(area.row + row, area.col + col, &cc);
+            size_t i = static_cast<size_t>(row * area.cols + col);
+            const symbol_cell &c = now[i];
+            if (known && memcmp(&cells[i], &c, sizeof c) == 0) continue;
+            cells[i] = c;
+            int look = (c.bg << 4 | c.fg) + (c.reverse ? LOOK_REVERSE : 0);
+            put_cell(area.row + row, area.col + col, c.ch, look);
         }
+    drawn = area;
+    symbols_shown = true;
 }
 
-std::string cursor_to(int row, int col)
-{
-    const char *s = cursor_address ? tiparm(cursor_address, row, col) : nullptr;
-    if (s) return s;
-    char csi[32];
-    snprintf(csi, sizeof csi, "\033[%d;%dH", row + 1, col + 1);
-    return csi;
-}
-
-// Mode 4 as one image: curses clears the cells (the whole screen when it was
-// told to), then the image goes straight to the terminal at its place and the
-// cursor back to where curses believes it is.
+// Mode 4 as one image: the cells under it cleared, then the image at its place.
 void show_picture_image(bool changed)
 {
     static screen_area drawn = {0, 0, 0, 0};
     screen_area area = current_picture_area();
-    if (!changed && picture_image_shown && !is_cleared(curscr) && same_area(area, drawn)) return;
+    if (!changed && picture_image_shown && !clear_first && same_area(area, drawn)) return;
     drawn = area;
-    erase();
-    refresh();
+    if (!window_blank) repaint_all();
+    clear_when_asked();
     int cell_width, cell_height;
     picture_cell_pixels(STDOUT_FILENO, &cell_width, &cell_height);
     const uint32_t *palette = colours_shown ? cga_palette : cga_grey_palette;
@@ -206,7 +182,7 @@ void show_picture_image(bool changed)
     if (pictures == picture_presentation::sixel) {
         int limit_width, limit_height;
         picture_graphics_limit(&limit_width, &limit_height);
-        sixel_place place = sixel_placement(area, LINES, cell_width, cell_height, limit_width, limit_height);
+        sixel_place place = sixel_placement(area, window_rows, cell_width, cell_height, limit_width, limit_height);
         area.row = place.row;
         area.col = place.col;
         width = place.width;
@@ -217,21 +193,17 @@ void show_picture_image(bool changed)
                                              height + area.row * cell_height, palette, [&] {
         switch (pictures) {
         case picture_presentation::sixel:
-            return cursor_to(area.row, area.col) + sixel_picture(picture_cga, picture_grid, width, height, palette);
+            return sixel_picture(picture_cga, picture_grid, width, height, palette);
         case picture_presentation::iterm:
-            return cursor_to(area.row, area.col) +
-                   iterm_picture(picture_cga, picture_grid, width, height, palette, area.rows, area.cols);
+            return iterm_picture(picture_cga, picture_grid, width, height, palette, area.rows, area.cols);
         default:
             // at the picture's own pixels: the terminal scales it to its cells
-            return cursor_to(area.row, area.col) + kitty_picture(picture_cga, picture_grid, PICTURE_WIDTH,
-                                                                 PICTURE_HEIGHT, palette, PICTURE_KITTY_ID,
-                                                                 area.rows, area.cols);
+            return kitty_picture(picture_cga, picture_grid, PICTURE_WIDTH, PICTURE_HEIGHT, palette,
+                                 PICTURE_KITTY_ID, area.rows, area.cols);
         }
     });
-    int row, col;
-    getyx(curscr, row, col);
-    fflush(stdout);
-    picture_write(STDOUT_FILENO, image + cursor_to(row, col));
+    output_move(area.row, area.col);
+    output_bytes(image);
     picture_image_shown = true;
 }
 
@@ -250,6 +222,8 @@ void show_picture()
 
 }  // namespace
 
+void repaint_all() { clear_first = true; }
+
 void pictures_learnt(picture_presentation now)
 {
     if (now == pictures && now == picture_presentation::symbols) return;  // nothing to draw again
@@ -257,8 +231,7 @@ void pictures_learnt(picture_presentation now)
     if (on_screen) {
         take_image_off();  // as it was shown
         picture_image_shown = false;
-        clearok(curscr, TRUE);
-        erase();
+        repaint_all();
         shown_mode = -1;  // drawn afresh
     }
     pictures = now;
@@ -267,29 +240,23 @@ void pictures_learnt(picture_presentation now)
 
 void take_image_off()
 {
-    if (picture_image_shown && pictures == picture_presentation::kitty) {
-        fflush(stdout);
-        picture_write(STDOUT_FILENO, kitty_delete(PICTURE_KITTY_ID));
-    }
+    if (picture_image_shown && pictures == picture_presentation::kitty) output_bytes(kitty_delete(PICTURE_KITTY_ID));
 }
 
 namespace {
 
-// Takes an image off the screen; curses paints every cell again at the next
-// refresh.
+// Takes an image off the screen; every cell is drawn again at the next update.
 void hide_picture()
 {
     take_image_off();
     picture_image_shown = false;
-    clearok(curscr, TRUE);
+    repaint_all();
 }
 
 // Back to a text mode: the whole text page is painted afresh.
 void leave_picture()
 {
     hide_picture();
-    erase();
-    shown_valid = false;
     picture_drawn = false;
 }
 
@@ -297,40 +264,42 @@ void leave_picture()
 
 void present()
 {
-    if (!screen) return;
-    int rows, cols;
-    getmaxyx(stdscr, rows, cols);
-    if (rows < SCREEN_ROWS || cols < SCREEN_COLS) {
+    if (!in_session) return;
+    if (window_rows < SCREEN_ROWS || window_cols < SCREEN_COLS) {
         if (!too_small && picture_image_shown) hide_picture();
         if (!too_small) show_notice();
+        output_flush();
         too_small = true;
-        shown_valid = false;
+        repaint_all();
         return;
     }
     if (too_small) {
         too_small = false;
-        clearok(curscr, TRUE);
+        repaint_all();
         discard_typed_keys();  // typed at the notice, not at the screen coming back
     }
+    bool cursor = false;
     if (pc.mode == 4) {
-        curs_set(0);
         show_picture();
     } else {
         if (shown_mode == 4) leave_picture();
         show_text_page();
         bool on_screen = pc.cursor_row >= 0 && pc.cursor_row < SCREEN_ROWS && pc.cursor_col >= 0 && pc.cursor_col < SCREEN_COLS;
-        curs_set(pc.cursor_shown && pc.cursor_in_field && on_screen ? 1 : 0);
+        cursor = pc.cursor_shown && pc.cursor_in_field && on_screen;
         // Hidden or not, the terminal's cursor goes where the PC's is: the next
         // change is usually beside it, and a short move gets there.
-        if (on_screen) move(text_area.row + pc.cursor_row, text_area.col + pc.cursor_col);
+        output_look(LOOK_NORMAL);
+        if (on_screen) output_move(text_area.row + pc.cursor_row, text_area.col + pc.cursor_col);
     }
+    output_look(LOOK_NORMAL);
+    output_cursor(cursor);
     shown_mode = pc.mode;
     bool first = !first_screen_shown;
     if (first) {
         first_screen_shown = true;
         discard_typed_keys();  // typed before there was anything to answer
     }
-    refresh();
+    output_flush();
     // a program that shows pictures asks the terminal how with its first
     // screen: the answer is there by the time a picture is wanted
     if (first && pictures_wanted) get_ready_for_pictures();

@@ -1,5 +1,5 @@
 // Keys from a real terminal: the bytes it sends, read here and decoded by the
-// table of sequences its description names (curses reads no keys), the
+// table of sequences its description names, the
 // terminal hanging up, and a change of its size.
 #include "terminal.h"
 #include "keys.h"
@@ -23,8 +23,7 @@ namespace terminal {
 namespace {
 
 // Keys: the bytes read from the terminal and not yet decoded, and the table
-// of sequences they are decoded by. The keypad's modes are ours to set: curses
-// reads no keys here.
+// of sequences they are decoded by.
 std::vector<key_sequence> key_table;
 unsigned char input[256];
 size_t input_length = 0;
@@ -74,9 +73,12 @@ void take_new_size()
     while (read(resize_pipe[0], drain, sizeof drain) > 0) {
     }
     struct winsize ws;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resize_term(ws.ws_row, ws.ws_col);
-    shown_valid = false;
-    clearok(curscr, TRUE);
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        window_rows = ws.ws_row;
+        window_cols = ws.ws_col;
+    }
+    // what a terminal shows after a change of size is its own: all drawn again
+    repaint_all();
     present();
 }
 
@@ -116,8 +118,7 @@ void read_key_table() { key_table = merge_key_sequences(described_keys()); }
 
 void watch_resizes()
 {
-    // A change of size wakes the key wait; curses, finding the signal taken,
-    // leaves it to us.
+    // A change of size wakes the key wait.
     if (resize_pipe[0] < 0 && pipe(resize_pipe) == 0) {
         for (int fd : resize_pipe) {
             fcntl(fd, F_SETFD, FD_CLOEXEC);

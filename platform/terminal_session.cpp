@@ -1,6 +1,7 @@
-// A session on a real terminal, through ncursesw: taking the terminal at
-// start, stepping aside for a program of the suite and taking it back, giving
-// it back at the end, and the string that restores it even from a crash.
+// A session on a real terminal, known through its terminfo description:
+// taking the terminal at start, stepping aside for a program of the suite and
+// taking it back, giving it back at the end, and the string that restores it
+// even from a crash.
 #include "backend.h"
 #include "core.h"
 #include "terminal.h"
@@ -27,7 +28,7 @@ extern char **environ;
 
 namespace terminal {
 
-SCREEN *screen = nullptr;
+bool in_session = false;
 picture_presentation pictures = picture_presentation::symbols;
 const char enlarge_notice[] = "Please enlarge the terminal to 80 x 25.";
 bool pictures_wanted = false;
@@ -35,7 +36,8 @@ bool answer_pending = false;
 
 namespace {
 
-struct termios saved_termios;
+struct termios saved_termios;   // the terminal's modes as the program found them
+struct termios program_termios; // and as the program keeps them: keys one by one, not echoed
 bool have_termios = false;
 // What gives the terminal back everything start changed: the modes first,
 // then (from alternate_from) the string that leaves the alternate screen.
@@ -49,23 +51,6 @@ struct restore_bytes {
 restore_bytes restores[2];
 volatile sig_atomic_t restore_in_use = 0;
 const restore_bytes &restore() { return restores[restore_in_use ? 1 : 0]; }
-
-// A capability as the terminal is to get it: without the $<n> padding marks
-// of terminfo, which only tputs understands. Empty for one the terminal lacks.
-std::string cap_bytes(const char *cap)
-{
-    std::string out;
-    if (!cap || cap == reinterpret_cast<const char *>(-1)) return out;
-    for (const char *p = cap; *p; p++) {
-        const char *close = p[0] == '$' && p[1] == '<' ? strchr(p, '>') : nullptr;
-        if (close) {
-            p = close;
-            continue;
-        }
-        out += *p;
-    }
-    return out;
-}
 
 void append_cap(restore_bytes &r, const std::string &cap)
 {
@@ -89,79 +74,79 @@ void make_restore_string()
     if (pictures == picture_presentation::kitty) append_cap(r, kitty_delete(PICTURE_KITTY_ID));
     r.alternate_from = r.length;
     append_cap(r, cap_bytes(exit_ca_mode));
+    append_cap(r, "\r");  // what the shell or a message writes next starts a line
     restore_in_use = next;
 }
 
-// A capability that curses keeps no account of, straight to the terminal
-// (curses' own output is flushed at every refresh, so nothing overtakes it).
-void write_cap(const char *cap)
+void set_modes(const struct termios &modes)
 {
-    std::string bytes = cap_bytes(cap);
-    ssize_t ignored = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    (void)ignored;
+    if (have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &modes);
 }
 
-// Steps out of curses with the screen left to the suite: endwin would always
-// send the string that leaves the alternate screen, so the terminal is given
-// its modes back by hand and the alternate screen stays.
+// The terminal's modes back (what is still to go out goes first), the screen
+// left to the suite.
 void give_back_modes()
 {
-    curs_set(1);  // through curses, which keeps track of it
-    fflush(stdout);
+    output_flush();
     ssize_t ignored = write(STDOUT_FILENO, restore().bytes, restore().alternate_from);
     (void)ignored;
+    output_forget();
 }
 
 void step_out()
 {
     give_back_modes();
-    reset_shell_mode();
+    set_modes(saved_termios);
+}
+
+// The modes the program keeps, and the screen painted afresh: what the
+// terminal shows and how it stands are not known after another program.
+void take_terminal_back()
+{
+    set_modes(program_termios);
+    output_forget();
+    output_cap(keypad_xmit);
+    repaint_all();
+    shown_valid = false;
+    present();
 }
 
 void suspend()
 {
-    if (!screen) return;
+    if (!in_session) return;
     present();
     step_out();
 }
 
 void resume()
 {
-    if (!screen) return;
-    reset_prog_mode();
-    write_cap(keypad_xmit);
+    if (!in_session) return;
     discard_typed_keys();  // typed at the program that has ended
-    clearok(curscr, TRUE);
-    shown_valid = false;
-    present();
+    take_terminal_back();
 }
 
 // Ctrl-Z: the shell gets the terminal as it was before the suite, on the
 // normal screen, and the program takes it again when it is continued.
 void leave_for_stop()
 {
-    if (!screen) return;
+    if (!in_session) return;
     give_back_modes();
     ssize_t ignored = write(STDOUT_FILENO, restore().bytes + restore().alternate_from,
                             restore().length - restore().alternate_from);
     (void)ignored;
-    reset_shell_mode();
+    set_modes(saved_termios);
 }
 
 void return_from_stop()
 {
-    if (!screen) return;
-    reset_prog_mode();
-    write_cap(enter_ca_mode);
-    write_cap(keypad_xmit);
-    clearok(curscr, TRUE);
-    shown_valid = false;
-    present();
+    if (!in_session) return;
+    output_cap(enter_ca_mode);
+    take_terminal_back();
 }
 
 void end(bool leave_alternate)
 {
-    if (!screen) return;
+    if (!in_session) return;
     // The answer to the picture query, when it has not come yet, would come
     // after the terminal is given back to the shell: shown on the screen and
     // read as typed. It is waited for a moment (over a remote login, the round
@@ -169,16 +154,19 @@ void end(bool leave_alternate)
     // parent, which reads it as an answer.
     if (leave_alternate && answer_pending) wait_for_answer(getenv("SSH_CONNECTION") ? 500 : 100);
     take_image_off();
+    in_session = false;
     if (!leave_alternate) {
         step_out();  // a program started by another: its parent repaints
-        screen = nullptr;
         return;
     }
+    // a terminal with no alternate screen keeps what the suite drew: the
+    // shell goes on below it
+    if (cap_bytes(exit_ca_mode).empty()) output_move(window_rows - 1, 0);
     give_back_modes();
-    endwin();
-    fflush(stdout);
-    delscreen(screen);
-    screen = nullptr;
+    ssize_t ignored = write(STDOUT_FILENO, restore().bytes + restore().alternate_from,
+                            restore().length - restore().alternate_from);
+    (void)ignored;
+    set_modes(saved_termios);
 }
 
 void emergency_restore(bool leave_alternate)
@@ -208,27 +196,6 @@ void use_utf8_locale()
     setlocale(LC_CTYPE, "");
     const char *codeset = nl_langinfo(CODESET);
     if (!codeset || strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
-}
-
-// Until curses has once been out of and back into its screen, it flushes its
-// output after every cursor move: a frame went out as some fifty writes. One
-// step out and back in at the start (with the alternate screen's strings set
-// aside, so the screen stays) makes every later update one write.
-void leave_first_session_state()
-{
-    // blanked where curses keeps them (it sends them from more than one copy
-    // of the description's pointers), and given back after
-    char *caps[2] = {tigetstr("smcup"), tigetstr("rmcup")};
-    char first[2] = {};
-    for (int i = 0; i < 2; i++) {
-        if (caps[i] == reinterpret_cast<char *>(-1)) caps[i] = nullptr;
-        if (caps[i]) first[i] = caps[i][0], caps[i][0] = 0;
-    }
-    endwin();
-    doupdate();
-    for (int i = 0; i < 2; i++)
-        if (caps[i]) caps[i][0] = first[i];
-    write_cap(keypad_xmit);
 }
 
 constexpr int NOTICE_DELAY_MS = 250;  // time for a terminal to answer the request to grow
@@ -303,16 +270,30 @@ bool wait_for_room(struct winsize ws)
     return !left;
 }
 
-SCREEN *open_terminal()
+// The terminal's description: TERM's, or where there is none for it, that of
+// the commonest terminals.
+bool open_terminal()
 {
     const char *term = getenv("TERM");
     const char *tries[] = {term, "xterm-256color", "xterm", "vt100"};
     for (const char *t : tries) {
-        if (!t || !*t) continue;
-        SCREEN *s = newterm(t, stdout, stdin);
-        if (s) return s;
+        int error = 0;
+        if (t && *t && setupterm(t, STDOUT_FILENO, &error) == 0) return true;
     }
-    return nullptr;
+    return false;
+}
+
+// Keys as they are typed, one by one, not echoed, Enter as a carriage
+// return; the signal keys keep their meaning, and output is not thrown away
+// when one is pressed.
+struct termios modes_for_program(struct termios modes)
+{
+    modes.c_lflag &= ~(ICANON | ECHO | ECHONL);
+    modes.c_lflag |= ISIG | NOFLSH;
+    modes.c_iflag &= ~ICRNL;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
 }
 
 int start()
@@ -325,24 +306,23 @@ int start()
     watch_resizes();
     // the student left at the notice: nothing was begun, so nothing went wrong
     if (!room_for_screen(ws) && !wait_for_room(ws)) exit(0);
-    screen = open_terminal();
-    if (!screen) return 1;
-    set_term(screen);
-    cbreak();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    typeahead(-1);  // curses reads no keys: it must not hold back output for them either
+    if (!open_terminal() || !size_now(&ws)) return 1;
+    window_rows = ws.ws_row;
+    window_cols = ws.ws_col;
+    program_termios = modes_for_program(saved_termios);
+    set_modes(program_termios);
     // Keys are read as bytes and decoded here; the keypad is put in the
-    // application mode the description's key sequences are written for (by
-    // leave_first_session_state, below).
+    // application mode the description's key sequences are written for.
     read_key_table();
-    set_up_colours();
+    bool colours = set_up_colours();
     make_restore_string();
-    leave_first_session_state();
+    output_begin();
+    output_cap(enter_ca_mode);
+    output_cap(keypad_xmit);
+    in_session = true;
+    repaint_all();
     shown_valid = false;
-    erase();
-    if (!has_colors()) {
+    if (!colours) {
         mono_adapter = true;
         return 7;
     }
@@ -369,7 +349,7 @@ bool get_ready_for_pictures()
     if (ready >= 0) return ready;
     ready = picture_module_load();
     if (!ready) return false;
-    fflush(stdout);  // what curses has sent goes before the query
+    output_flush();  // what is drawn goes before the query
     pictures = picture_probe_start(STDOUT_FILENO, environ, &answer_pending);
     make_restore_string();
     return true;
