@@ -114,6 +114,8 @@ std::string look_change(int from, int to)
     return out;
 }
 
+bool erases_alike(int look) { return !(parts_of(look).flags & (REVERSE | UNDERLINE)); }
+
 bool invisible_look(int look)
 {
     if (look == LOOK_NORMAL || (colours_shown && !mono_adapter)) return false;

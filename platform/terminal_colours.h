@@ -19,5 +19,8 @@ bool set_up_colours();
 // The bytes that change the terminal from one look to another (from -1: a
 // look not known).
 std::string look_change(int from, int to);
+// A blank in the look shows as a cell the terminal erases while in it: no
+// reverse video or underline, which an erase would not keep.
+bool erases_alike(int look);
 // A look whose characters are not drawn (black on black in shades of grey).
 bool invisible_look(int look);

@@ -58,6 +58,13 @@ struct shown_cell {
 std::vector<shown_cell> bottom_row;
 std::string clear_bytes;
 
+// A run of blanks in one look is held back while it grows: where the terminal
+// erases in the colours in force, a long run goes as one erase of that many
+// cells, which leaves the cursor where it is.
+std::string erase_cells;  // the description's ech, on a terminal that erases in its colours (bce)
+int run_row = -1, run_col = 0, run_length = 0, run_look = 0;
+constexpr int ERASE_FROM = 12;  // shorter runs cost fewer bytes as blanks
+
 void append_number(int n)
 {
     char digits[12];
@@ -105,51 +112,14 @@ bool write_all(const char *bytes, size_t length)
     return true;
 }
 
-}  // namespace
-
-void output_begin()
-{
-    pending.clear();
-    output_forget();
-    cup_cap = cap_bytes(cursor_address);
-    ansi_cup = cup_cap == "\033[%i%p1%d;%p2%dH";
-    last_cell_scrolls = auto_right_margin && !eat_newline_glitch;
-    margins_off = cap_bytes(exit_am_mode);
-    margins_on = cap_bytes(enter_am_mode);
-    insert_on = cap_bytes(enter_insert_mode);
-    insert_off = cap_bytes(exit_insert_mode);
-    insert_one = cap_bytes(insert_character);
-    if (insert_one.empty() && parm_ich) insert_one = cap_bytes(tiparm(parm_ich, 1));
-    clear_bytes = cap_bytes(clear_screen);
-    if (clear_bytes.empty()) {
-        std::string home = cap_bytes(cursor_home), to_end = cap_bytes(clr_eos);
-        if (!to_end.empty()) clear_bytes = (home.empty() ? cap_bytes(tiparm(cursor_address, 0, 0)) : home) + to_end;
-    }
-}
-
-void output_forget()
-{
-    at_row = at_col = -1;
-    look_now = -1;
-    cursor_state = -1;
-}
-
-void output_cap(const char *cap) { pending += cap_bytes(cap); }
-
-void output_bytes(const std::string &bytes)
-{
-    pending += bytes;
-    at_row = at_col = -1;  // what the bytes did to the cursor is theirs to know
-}
-
-void output_look(int look)
+void set_look(int look)
 {
     if (look == look_now) return;
     pending += look_change(look_now, look);
     look_now = look;
 }
 
-void output_move(int row, int col)
+void move_to(int row, int col)
 {
     if (row == at_row && col == at_col) return;
     if (ansi_cup) {
@@ -165,26 +135,24 @@ void output_move(int row, int col)
     at_col = col;
 }
 
-namespace {
-
 // The bottom-right cell of a terminal that would scroll there.
 void put_last_cell(int row, int col, char32_t ch, int look)
 {
     if (!margins_off.empty() && !margins_on.empty()) {
-        output_move(row, col);
-        output_look(look);
+        move_to(row, col);
+        set_look(look);
         pending += margins_off;
         append_utf8(ch);
         pending += margins_on;
     } else if ((!insert_on.empty() && !insert_off.empty()) || !insert_one.empty()) {
         shown_cell before = {U' ', LOOK_NORMAL};
         if (col >= 1 && static_cast<size_t>(col) <= bottom_row.size()) before = bottom_row[static_cast<size_t>(col - 1)];
-        output_move(row, col - 1);
-        output_look(look);
+        move_to(row, col - 1);
+        set_look(look);
         append_utf8(ch);
         at_col = -1;
-        output_move(row, col - 1);
-        output_look(before.look);
+        move_to(row, col - 1);
+        set_look(before.look);
         pending += insert_on.empty() || insert_off.empty() ? insert_one : insert_on;
         append_utf8(before.ch);
         if (!insert_on.empty() && !insert_off.empty()) pending += insert_off;
@@ -193,9 +161,7 @@ void put_last_cell(int row, int col, char32_t ch, int look)
     at_row = at_col = -1;
 }
 
-}  // namespace
-
-void output_cell(int row, int col, char32_t ch, int look)
+void put_cell(int row, int col, char32_t ch, int look)
 {
     if (row == window_rows - 1 && col >= 0 && static_cast<size_t>(col) < bottom_row.size())
         bottom_row[static_cast<size_t>(col)] = {ch, look};
@@ -203,8 +169,8 @@ void output_cell(int row, int col, char32_t ch, int look)
         put_last_cell(row, col, ch, look);
         return;
     }
-    output_move(row, col);
-    output_look(look);
+    move_to(row, col);
+    set_look(look);
     append_utf8(ch);
     // at the last column the cursor waits to wrap: where it is, is the
     // terminal's to say
@@ -212,6 +178,98 @@ void output_cell(int row, int col, char32_t ch, int look)
         at_col = col + 1;
     else
         at_row = at_col = -1;
+}
+
+// The run of blanks held back goes out.
+void settle_run()
+{
+    if (!run_length) return;
+    int length = run_length;
+    run_length = 0;
+    if (length < ERASE_FROM) {
+        for (int i = 0; i < length; i++) put_cell(run_row, run_col + i, U' ', run_look);
+        return;
+    }
+    move_to(run_row, run_col);
+    set_look(run_look);
+    pending += cap_bytes(tiparm(erase_cells.c_str(), length));
+    if (run_row == window_rows - 1)
+        for (int i = 0; i < length && static_cast<size_t>(run_col + i) < bottom_row.size(); i++)
+            bottom_row[static_cast<size_t>(run_col + i)] = {U' ', run_look};
+}
+
+}  // namespace
+
+void output_begin()
+{
+    pending.clear();
+    run_length = 0;
+    output_forget();
+    cup_cap = cap_bytes(cursor_address);
+    ansi_cup = cup_cap == "\033[%i%p1%d;%p2%dH";
+    last_cell_scrolls = auto_right_margin && !eat_newline_glitch;
+    margins_off = cap_bytes(exit_am_mode);
+    margins_on = cap_bytes(enter_am_mode);
+    insert_on = cap_bytes(enter_insert_mode);
+    insert_off = cap_bytes(exit_insert_mode);
+    insert_one = cap_bytes(insert_character);
+    if (insert_one.empty() && parm_ich) insert_one = cap_bytes(tiparm(parm_ich, 1));
+    erase_cells = back_color_erase ? cap_bytes(erase_chars) : std::string();
+    clear_bytes = cap_bytes(clear_screen);
+    if (clear_bytes.empty()) {
+        std::string home = cap_bytes(cursor_home), to_end = cap_bytes(clr_eos);
+        if (!to_end.empty()) clear_bytes = (home.empty() ? cap_bytes(tiparm(cursor_address, 0, 0)) : home) + to_end;
+    }
+}
+
+void output_forget()
+{
+    at_row = at_col = -1;
+    look_now = -1;
+    cursor_state = -1;
+}
+
+void output_cap(const char *cap)
+{
+    settle_run();
+    pending += cap_bytes(cap);
+}
+
+void output_bytes(const std::string &bytes)
+{
+    settle_run();
+    pending += bytes;
+    at_row = at_col = -1;  // what the bytes did to the cursor is theirs to know
+}
+
+void output_look(int look)
+{
+    settle_run();
+    set_look(look);
+}
+
+void output_move(int row, int col)
+{
+    settle_run();
+    move_to(row, col);
+}
+
+void output_cell(int row, int col, char32_t ch, int look)
+{
+    if (ch == U' ' && !erase_cells.empty() && erases_alike(look)) {
+        if (run_length && row == run_row && col == run_col + run_length && look == run_look) {
+            run_length++;
+            return;
+        }
+        settle_run();
+        run_row = row;
+        run_col = col;
+        run_length = 1;
+        run_look = look;
+        return;
+    }
+    settle_run();
+    put_cell(row, col, ch, look);
 }
 
 void output_text(int row, int col, const char *text)
@@ -222,11 +280,12 @@ void output_text(int row, int col, const char *text)
 
 void output_clear()
 {
-    output_look(LOOK_NORMAL);  // the cleared cells take the colours in force
+    run_length = 0;         // blanks the clear makes anyway
+    set_look(LOOK_NORMAL);  // the cleared cells take the colours in force
     bottom_row.assign(static_cast<size_t>(window_cols), {U' ', LOOK_NORMAL});
     if (clear_bytes.empty()) {  // a terminal that cannot clear: blanks
         for (int row = 0; row < window_rows; row++)
-            for (int col = 0; col < window_cols; col++) output_cell(row, col, U' ', LOOK_NORMAL);
+            for (int col = 0; col < window_cols; col++) put_cell(row, col, U' ', LOOK_NORMAL);
         return;
     }
     pending += clear_bytes;
@@ -235,6 +294,7 @@ void output_clear()
 
 void output_cursor(bool visible)
 {
+    settle_run();
     if (cursor_state == (visible ? 1 : 0)) return;
     const char *cap = visible ? cursor_normal : cursor_invisible;
     pending += cap_bytes(cap);
@@ -243,6 +303,7 @@ void output_cursor(bool visible)
 
 void output_flush()
 {
+    settle_run();
     if (pending.empty()) return;
     write_all(pending.data(), pending.size());
     pending.clear();

@@ -153,6 +153,18 @@ TEST_P(Shown, EveryCellInItsPlaceWithItsCharacterColoursAndAttributes)
         terminal::output_look(LOOK_NORMAL);
         e.feed(flushed());
     }
+    // Then rows of blanks in runs of every length, which may go as erases.
+    std::vector<bool> blank(ROWS * COLS, false);
+    for (int row = 4; row < ROWS; row += 3)
+        for (int col = 0, length = 1; col < COLS; col += length, length = length % 23 + 5)
+            for (int i = 0, look = next() % LOOKS; i < length && col + i < COLS; i++) {
+                int cell = row * COLS + col + i;
+                look_at[cell] = look;
+                blank[cell] = true;
+                terminal::output_cell(row, col + i, U' ', looks[look].look);
+            }
+    terminal::output_look(LOOK_NORMAL);
+    e.feed(flushed());
     int wrong = 0;
     for (int cell = 0; cell < ROWS * COLS && wrong < 5; cell++) {
         int row = cell / COLS, col = cell % COLS;
@@ -160,12 +172,15 @@ TEST_P(Shown, EveryCellInItsPlaceWithItsCharacterColoursAndAttributes)
         const appearance &want = expected(looks[look_at[cell]], t.shows);
         appearance got = {colour_of(c.fg, true), colour_of(c.bg, false), c.attrs.bold != 0, c.attrs.underline != 0,
                           c.attrs.blink != 0, c.attrs.reverse != 0};
-        bool same = c.chars[0] == characters[char_at[cell]] && got.fg == want.fg && got.bg == want.bg &&
-                    got.bold == want.bold && got.underline == want.underline && got.blink == want.blink &&
-                    got.reverse == want.reverse;
+        bool same = blank[cell] ? (c.chars[0] == 0 || c.chars[0] == U' ') && got.bg == want.bg &&
+                                      got.underline == want.underline && got.reverse == want.reverse &&
+                                      (!got.reverse || got.fg == want.fg)  // a blank shows its background alone
+                                : c.chars[0] == characters[char_at[cell]] && got.fg == want.fg && got.bg == want.bg &&
+                                      got.bold == want.bold && got.underline == want.underline && got.blink == want.blink &&
+                                      got.reverse == want.reverse;
         if (!same) {
             wrong++;
-            ADD_FAILURE() << "row " << row << " column " << col << ": look " << std::hex << looks[look_at[cell]].look
+            ADD_FAILURE() << "row " << row << " column " << col << (blank[cell] ? " (a blank)" : "") << ": look " << std::hex << looks[look_at[cell]].look
                           << std::dec << " char U+" << std::hex << static_cast<unsigned>(characters[char_at[cell]])
                           << " shows U+" << static_cast<unsigned>(c.chars[0]) << std::dec << " fg " << got.fg << "/"
                           << want.fg << " bg " << got.bg << "/" << want.bg << " bold " << got.bold << "/" << want.bold
