@@ -304,19 +304,4 @@ void picture_cell_pixels(int fd, int *width, int *height)
     }
 }
 
-bool picture_write(int fd, const std::string &bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            struct pollfd p = {fd, POLLOUT, 0};
-            poll(&p, 1, 1000);
-        } else if (!(n < 0 && errno == EINTR)) {
-            return false;
-        }
-    }
-    return true;
-}
+bool picture_write(int fd, const std::string &bytes) { return write_whole(fd, bytes.data(), bytes.size()); }

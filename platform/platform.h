@@ -79,6 +79,9 @@ bool printer_close();              // hands the job over; false if it failed
 // ---- clock ---------------------------------------------------------------
 time_t clock_seconds();
 long long clock_monotonic_ms();  // for bounding waits: never jumps, not the time of day
+// Writes all of the bytes, waiting while the descriptor takes no more; false
+// when it fails.
+bool write_whole(int fd, const char *bytes, size_t length);
 void clock_sleep_until(time_t t);  // the screen is brought up to date first
 // Sleeps until ms milliseconds of clock_monotonic_ms after since; the screen is
 // brought up to date first, and keys typed meanwhile wait to be read.

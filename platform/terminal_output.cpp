@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <poll.h>
 #include <unistd.h>
 #include <vector>
 
@@ -93,23 +92,6 @@ void append_utf8(char32_t c)
         pending += static_cast<char>(0x80 | (c >> 6 & 0x3F));
         pending += static_cast<char>(0x80 | (c & 0x3F));
     }
-}
-
-bool write_all(const char *bytes, size_t length)
-{
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = write(STDOUT_FILENO, bytes + done, length - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            struct pollfd p = {STDOUT_FILENO, POLLOUT, 0};
-            poll(&p, 1, 1000);
-        } else if (!(n < 0 && errno == EINTR)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 void set_look(int look)
@@ -305,7 +287,7 @@ void output_flush()
 {
     settle_run();
     if (pending.empty()) return;
-    write_all(pending.data(), pending.size());
+    write_whole(STDOUT_FILENO, pending.data(), pending.size());
     pending.clear();
 }
 
