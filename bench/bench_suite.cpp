@@ -420,7 +420,7 @@ double median(std::vector<double> v)
 
 void header(const char *title, const char *a, const char *b)
 {
-    printf("\n%s\n%-44s %12s %12s %8s\n", title, "measure", a, b, "ratio");
+    printf("\n%s\n%-44s %25s %25s %8s\n", title, "measure", a, b, "ratio");
 }
 
 void row(const std::string &what, const char *format, double a, double b)
@@ -429,7 +429,7 @@ void row(const std::string &what, const char *format, double a, double b)
     if (a >= 0) snprintf(va, sizeof va, format, a);
     if (b >= 0) snprintf(vb, sizeof vb, format, b);
     if (a >= 0 && b > 0) snprintf(ratio, sizeof ratio, "%.2f", a / b);
-    printf("%-44s %12s %12s %8s\n", what.c_str(), va, vb, ratio);
+    printf("%-44s %25s %25s %8s\n", what.c_str(), va, vb, ratio);
 }
 
 // The spread of a set of runs: the lowest and the highest.
@@ -571,7 +571,7 @@ int main(int argc, char **argv)
     const subject dialog_yesno = {"dialog --yesno", dialog, {"--yesno", "Clear score file?", "8", "40"}, "",
                                   shows({"Clear score file?", "< No  >"})};
 
-    printf("VOR SCIENCE against its lightest peers: 80x25 pty, TERM=xterm-256color, medians of %d runs\n", runs);
+    printf("VOR SCIENCE against its lightest peers: 80x25 pty, TERM=xterm-256color, medians (lowest-highest) of %d runs\n", runs);
 
     // First frames, bytes, idle CPU: each pair alternated run by run.
     struct pair_case {
@@ -606,12 +606,12 @@ int main(int argc, char **argv)
                 }
             }
         header(p.title, p.ours.label.c_str(), p.theirs.label.c_str());
-        row("exec -> first complete frame (ms)", "%.2f", median(ours[1][0]), median(theirs[1][0]));
-        row("  the same, a terminal that never answers", "%.2f", median(ours[0][0]), median(theirs[0][0]));
+        spread_row("exec -> first complete frame (ms)", "%.2f", ours[1][0], theirs[1][0]);
+        spread_row("  the same, a terminal that never answers", "%.2f", ours[0][0], theirs[0][0]);
         row("bytes up to the first frame", "%.0f", median(ours[1][1]), median(theirs[1][1]));
         row("write calls up to the first frame", "%.0f", median(ours[1][5]), median(theirs[1][5]));
         row("bytes for one move of the selection", "%.0f", median(ours[1][2]), median(theirs[1][2]));
-        row("a move -> its first byte (ms)", "%.3f", median(ours[1][6]), median(theirs[1][6]));
+        spread_row("a move -> its first byte (ms)", "%.3f", ours[1][6], theirs[1][6]);
         row("CPU while waiting (ms per s)", "%.3f", median(ours[1][3]), median(theirs[1][3]));
         row("peak RSS (KiB)", "%.0f", median(ours[1][4]), median(theirs[1][4]));
     }
@@ -648,9 +648,9 @@ int main(int argc, char **argv)
         }
         remove_dir(floor_dir);
         header("First frames against the floors (exec -> first complete frame, ms)", "suite", "floor");
-        row("vormenu / curses floor", "%.2f", median(menu), median(curses));
-        row("vorname / curses floor", "%.2f", median(name), median(curses));
-        row("vormenu / raw floor (its own bytes, one write)", "%.2f", median(menu), median(raw));
+        spread_row("vormenu / curses floor", "%.2f", menu, curses);
+        spread_row("vorname / curses floor", "%.2f", name, curses);
+        spread_row("vormenu / raw floor (its own bytes, one write)", "%.2f", menu, raw);
     }
 
     // Test Mode: an answer and a move of the selector, each to its first byte.
@@ -666,7 +666,7 @@ int main(int argc, char **argv)
             move.push_back(a.move_ms);
         }
         header("Test Mode: a key to the first byte of what it brings (ms)", "answer", "move");
-        row("answer -> next question / a selector move", "%.3f", median(answer), median(move));
+        spread_row("answer -> next question / a selector move", "%.3f", answer, move);
     }
 
     // The passage pager against less on the same passage.
@@ -691,8 +691,8 @@ int main(int argc, char **argv)
             }
         }
         header("Passage pager (question 1's passage) against less on the same file", "vortest", "less");
-        row("a page forward (ms)", "%.3f", median(ours[0]), median(theirs[0]));
-        row("a page back (ms)", "%.3f", median(ours[1]), median(theirs[1]));
+        spread_row("a page forward (ms)", "%.3f", ours[0], theirs[0]);
+        spread_row("a page back (ms)", "%.3f", ours[1], theirs[1]);
         row("write calls, a page forward", "%.0f", median(ours[2]), median(theirs[2]));
         row("write calls, a page back", "%.0f", median(ours[3]), median(theirs[3]));
     }
