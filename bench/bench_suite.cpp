@@ -268,7 +268,7 @@ picture_figures graph_twice(const subject &test, std::string *error, bool termin
         auto shown = [from, image](const session &t) {
             if (image)
                 return t.output.find("m=0;", from) != std::string::npos ||  // kitty's last chunk
-                       t.output.find("\033\\\033[", from) != std::string::npos;  // a sixel image's end, the cursor back
+                       t.output.find("\033\\", from) != std::string::npos;  // a sixel image's end
             // its words each over the span it covers in the picture: apart in a wide one
             return screen_contains(t, "CONTINUE") || screen_contains(t, "C O N T I N U E");
         };

@@ -270,15 +270,18 @@ bool wait_for_room(struct winsize ws)
     return !left;
 }
 
-// The terminal's description: TERM's, or where there is none for it, that of
-// the commonest terminals.
+// The terminal's description: TERM's, or where there is none for it or it
+// describes no screen the cursor can be moved on (a generic or printing
+// terminal), that of the commonest terminals.
 bool open_terminal()
 {
     const char *term = getenv("TERM");
     const char *tries[] = {term, "xterm-256color", "xterm", "vt100"};
     for (const char *t : tries) {
         int error = 0;
-        if (t && *t && setupterm(t, STDOUT_FILENO, &error) == 0) return true;
+        if (!t || !*t || setupterm(t, STDOUT_FILENO, &error) != 0) continue;
+        if (cursor_address && cursor_address != reinterpret_cast<char *>(-1) && !generic_type && !hard_copy) return true;
+        del_curterm(cur_term);
     }
     return false;
 }
