@@ -48,7 +48,6 @@ void output_flush();
 
 // ---- drawing (terminal_drawing.cpp) ----
 extern bool too_small;    // the notice asks for a larger terminal
-extern bool shown_valid;  // the terminal shows the text page last drawn
 // The terminal's cells are not known (a change of size, another program's
 // output): the next update clears the screen and draws every cell.
 void repaint_all();

@@ -66,8 +66,6 @@ const std::string &colour_bytes(bool foreground, int colour)
     return made;
 }
 
-bool present_cap(const char *cap) { return cap && cap != reinterpret_cast<const char *>(-1) && *cap; }
-
 }  // namespace
 
 bool set_up_colours()
@@ -79,8 +77,9 @@ bool set_up_colours()
     flag_bytes[1] = terminal::cap_bytes(enter_underline_mode);
     flag_bytes[2] = terminal::cap_bytes(enter_reverse_mode);
     flag_bytes[3] = terminal::cap_bytes(enter_blink_mode);
-    ansi_colours = present_cap(set_a_foreground) && present_cap(set_a_background);
-    bool has_colours = max_colors >= 8 && (ansi_colours || (present_cap(set_foreground) && present_cap(set_background)));
+    auto has = [](const char *cap) { return !terminal::cap_bytes(cap).empty(); };
+    ansi_colours = has(set_a_foreground) && has(set_a_background);
+    bool has_colours = max_colors >= 8 && (ansi_colours || (has(set_foreground) && has(set_background)));
     // Every attribute off: the reset, and where it leaves the colours as they
     // are, the colours' reset after it.
     normal_bytes = terminal::cap_bytes(exit_attribute_mode);

@@ -24,11 +24,11 @@ extern char **environ;
 namespace terminal {
 
 bool too_small = false;
-bool shown_valid = false;
 
 namespace {
 
 unsigned char shown[TEXT_PAGE_BYTES];
+bool shown_valid = false;  // the terminal shows the text page last drawn
 int shown_mode = -1;
 bool first_screen_shown = false;
 bool clear_first = true;     // the next update starts from a cleared screen
@@ -151,7 +151,7 @@ void show_picture_symbols(bool changed)
         return out;
     });
     const symbol_cell *now = reinterpret_cast<const symbol_cell *>(bytes.data());
-    bool known = symbols_shown && same_area(area, drawn) && cells.size() == count;
+    bool known = symbols_shown;  // of this area: a new one was cleared above
     cells.resize(count);
     for (int row = 0; row < area.rows; row++)
         for (int col = 0; col < area.cols; col++) {
@@ -217,7 +217,6 @@ void show_picture()
         show_picture_symbols(changed);
     else
         show_picture_image(changed);
-    shown_valid = false;
 }
 
 }  // namespace
@@ -288,7 +287,6 @@ void present()
         cursor = pc.cursor_shown && pc.cursor_in_field && on_screen;
         // Hidden or not, the terminal's cursor goes where the PC's is: the next
         // change is usually beside it, and a short move gets there.
-        output_look(LOOK_NORMAL);
         if (on_screen) output_move(text_area.row + pc.cursor_row, text_area.col + pc.cursor_col);
     }
     output_look(LOOK_NORMAL);

@@ -99,6 +99,16 @@ void step_out()
     set_modes(saved_termios);
 }
 
+// Everything back as the program found it: the modes, then the normal screen.
+void give_back_whole()
+{
+    give_back_modes();
+    ssize_t ignored = write(STDOUT_FILENO, restore().bytes + restore().alternate_from,
+                            restore().length - restore().alternate_from);
+    (void)ignored;
+    set_modes(saved_termios);
+}
+
 // The modes the program keeps, and the screen painted afresh: what the
 // terminal shows and how it stands are not known after another program.
 void take_terminal_back()
@@ -107,7 +117,6 @@ void take_terminal_back()
     output_forget();
     output_cap(keypad_xmit);
     repaint_all();
-    shown_valid = false;
     present();
 }
 
@@ -130,11 +139,7 @@ void resume()
 void leave_for_stop()
 {
     if (!in_session) return;
-    give_back_modes();
-    ssize_t ignored = write(STDOUT_FILENO, restore().bytes + restore().alternate_from,
-                            restore().length - restore().alternate_from);
-    (void)ignored;
-    set_modes(saved_termios);
+    give_back_whole();
 }
 
 void return_from_stop()
@@ -162,11 +167,7 @@ void end(bool leave_alternate)
     // a terminal with no alternate screen keeps what the suite drew: the
     // shell goes on below it
     if (cap_bytes(exit_ca_mode).empty()) output_move(window_rows - 1, 0);
-    give_back_modes();
-    ssize_t ignored = write(STDOUT_FILENO, restore().bytes + restore().alternate_from,
-                            restore().length - restore().alternate_from);
-    (void)ignored;
-    set_modes(saved_termios);
+    give_back_whole();
 }
 
 void emergency_restore(bool leave_alternate)
@@ -280,7 +281,7 @@ bool open_terminal()
     for (const char *t : tries) {
         int error = 0;
         if (!t || !*t || setupterm(t, STDOUT_FILENO, &error) != 0) continue;
-        if (cursor_address && cursor_address != reinterpret_cast<char *>(-1) && !generic_type && !hard_copy) return true;
+        if (!cap_bytes(cursor_address).empty() && !generic_type && !hard_copy) return true;
         del_curterm(cur_term);
     }
     return false;
@@ -324,7 +325,6 @@ int start()
     output_cap(keypad_xmit);
     in_session = true;
     repaint_all();
-    shown_valid = false;
     if (!colours) {
         mono_adapter = true;
         return 7;
